@@ -1,0 +1,92 @@
+// The console: every screen write and every keyboard entry of the program
+// goes through here. It keeps the logical screen, shows it on a Display (if
+// any) and reads keys from a Keyboard.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/display.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace quelbix {
+
+// Raised to end the program (menu choice 5, option 3, Ctrl+C); caught by
+// main(), which gives the terminal back and exits with `status`.
+struct ProgramExit {
+  int status = 0;
+};
+
+// The exit status after Ctrl+C or Ctrl+Break: the shell's usual code for a
+// program stopped by the interrupt key.
+inline constexpr int kBreakExitStatus = 130;
+
+enum class ValueKind { kNumber, kText };
+
+struct EntryValue {
+  float number = 0.0f;
+  std::string text;
+};
+
+class Console {
+ public:
+  Console(Keyboard& keyboard, F1Trap& trap, Display* display = nullptr);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  F1Trap& trap() { return trap_; }
+
+  // Run before every console operation, so that a pending F1 press is acted
+  // upon between the program's steps. Set by the session.
+  void SetPollHook(std::function<void()> hook) { poll_hook_ = std::move(hook); }
+  // Run after every write of text; lets tests press keys "while" output is
+  // being written.
+  void SetWriteHook(std::function<void()> hook) { write_hook_ = std::move(hook); }
+
+  void ClearScreen();
+  void MoveCursor(int row, int col);
+  void SetForeground(int colour);
+  void WriteText(std::string_view text, bool end_line);
+  void SetKeyLine(bool on);
+
+  void WriteNumber(float value, bool end_line);
+  void WritePicture(std::string_view picture, float value, bool end_line);
+
+  // Writes the prompt, lets the user type and edit one line, and returns the
+  // values once the whole line is acceptable; a refused line is typed again
+  // after "Redo from start".
+  std::vector<EntryValue> ReadEntry(std::string_view prompt,
+                                    std::initializer_list<ValueKind> kinds);
+  float ReadNumber(std::string_view prompt);
+  std::string ReadText(std::string_view prompt);
+  std::pair<float, float> ReadTwoNumbers(std::string_view prompt);
+
+  // Sends the screen to the display now.
+  void Flush();
+  void Beep();
+
+ private:
+  void Poll() {
+    if (trap_.Pending() && poll_hook_) poll_hook_();
+  }
+  void Put(std::string_view text);
+  void AfterWrite();
+  std::string EditLine();
+  [[noreturn]] void Break(bool to_end, class LineEditor& editor);
+
+  Screen screen_;
+  Keyboard& keyboard_;
+  F1Trap& trap_;
+  Display* display_;
+  std::function<void()> poll_hook_;
+  std::function<void()> write_hook_;
+  std::chrono::steady_clock::time_point last_present_{};
+};
+
+}  // namespace quelbix

@@ -1,0 +1,18 @@
+// Where the logical screen is shown: the real terminal, or nothing in tests.
+#pragma once
+
+namespace quelbix {
+
+class Screen;
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Brings what is shown up to date with the logical screen, in one write.
+  virtual void Present(const Screen& screen) = 0;
+  // Shows everything again from scratch (after a resize or a resume).
+  virtual void Redraw(const Screen& screen) = 0;
+  virtual void Beep() = 0;
+};
+
+}  // namespace quelbix

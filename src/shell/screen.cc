@@ -1,0 +1,103 @@
+#include "shell/screen.h"
+
+namespace quelbix {
+
+Screen::Screen() { DrawKeyLine(); }
+
+void Screen::Clear() {
+  cells_.fill(Cell{});
+  DrawKeyLine();
+  row_ = 1;
+  col_ = 1;
+  ++changes_;
+}
+
+void Screen::MoveCursor(int row, int col) {
+  row_ = row;
+  col_ = col;
+  ++changes_;
+}
+
+void Screen::SetForeground(int colour) { colour_ = colour & 15; }
+
+void Screen::PutChar(std::uint8_t ch) {
+  if (col_ > kCols) LineEnd();
+  if (row_ > kTextRows) {  // never asked for by the program; keep the window
+    row_ = kTextRows;
+  }
+  cells_[Index(row_, col_)] = Cell{ch, static_cast<std::uint8_t>(colour_)};
+  ++col_;
+  ++changes_;
+}
+
+void Screen::LineEnd() {
+  col_ = 1;
+  if (row_ >= kTextRows) {
+    row_ = kTextRows;
+    ScrollTextWindow();
+  } else {
+    ++row_;
+  }
+  ++changes_;
+}
+
+void Screen::ScrollTextWindow() {
+  for (int r = 1; r < kTextRows; ++r)
+    for (int c = 1; c <= kCols; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
+  for (int c = 1; c <= kCols; ++c) cells_[Index(kTextRows, c)] = Cell{};
+  ++scrolls_;
+  ++changes_;
+}
+
+void Screen::SetCell(int row, int col, std::uint8_t ch, int colour) {
+  cells_[Index(row, col)] = Cell{ch, static_cast<std::uint8_t>(colour & 15)};
+  ++changes_;
+}
+
+void Screen::SetKeyLine(bool on) {
+  key_line_on_ = on;
+  DrawKeyLine();
+  ++changes_;
+}
+
+// "1", seven blanks, "2", seven blanks, ... "10", six blanks: the ten keys
+// in cells of 8 columns, with blank labels.
+void Screen::DrawKeyLine() {
+  for (int c = 1; c <= kCols; ++c) cells_[Index(kRows, c)] = Cell{};
+  if (!key_line_on_) return;
+  for (int key = 1; key <= 10; ++key) {
+    int col = (key - 1) * 8 + 1;
+    if (key < 10) {
+      cells_[Index(kRows, col)].ch = static_cast<std::uint8_t>('0' + key);
+    } else {
+      cells_[Index(kRows, col)].ch = '1';
+      cells_[Index(kRows, col + 1)].ch = '0';
+    }
+  }
+}
+
+std::string Screen::RowText(int row) const {
+  std::string out;
+  for (int c = 1; c <= kCols; ++c) out += Cp437ToUtf8(At(row, c).ch);
+  return out;
+}
+
+const char* Cp437ToUtf8(std::uint8_t ch) {
+  static const auto ascii = [] {
+    std::array<std::array<char, 2>, 128> t{};
+    for (int i = 0; i < 128; ++i) t[i] = {static_cast<char>(i), '\0'};
+    return t;
+  }();
+  if (ch >= 32 && ch < 127) return ascii[ch].data();
+  switch (ch) {
+    case 201: return "\u2554";  // ╔
+    case 205: return "\u2550";  // ═
+    case 187: return "\u2557";  // ╗
+    case 186: return "\u2551";  // ║
+    case 200: return "\u255A";  // ╚
+    case 188: return "\u255D";  // ╝
+    default: return "?";
+  }
+}
+
+}  // namespace quelbix

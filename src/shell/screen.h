@@ -1,0 +1,70 @@
+// The logical text screen: 25 rows of 80 cells, each a code page 437
+// character and a foreground colour on black. Rows 1 to 24 are the text
+// window; row 25 is the function-key line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quelbix {
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+  static constexpr int kTextRows = 24;  // the text window: rows 1 to 24
+
+  struct Cell {
+    std::uint8_t ch = ' ';     // code page 437
+    std::uint8_t colour = 7;   // 0 to 15, on black
+    bool operator==(const Cell&) const = default;
+  };
+
+  Screen();
+
+  // Reading. Rows and columns count from 1.
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  int CursorRow() const { return row_; }
+  int CursorCol() const { return col_; }  // 81 after a character in column 80
+  int Foreground() const { return colour_; }
+  bool KeyLineOn() const { return key_line_on_; }
+  // How often rows 1 to 24 have scrolled since the screen was made; lets a
+  // renderer use the terminal's own scrolling.
+  std::uint64_t ScrollCount() const { return scrolls_; }
+  // Bumped by every change of a cell, the cursor or the key line.
+  std::uint64_t ChangeCount() const { return changes_; }
+
+  // The row as UTF-8 text of 80 characters (the frame characters as box
+  // drawing characters), for tests and diagnostics.
+  std::string RowText(int row) const;
+
+  // Writing, with the writing rules of the console.
+  void Clear();
+  void MoveCursor(int row, int col);
+  void SetForeground(int colour);
+  void PutChar(std::uint8_t ch);   // wraps first when the cursor is past the end
+  void LineEnd();                  // next row, column 1; scrolls on row 24
+  void SetKeyLine(bool on);
+  // Puts a character at a cell without moving the cursor (line editor).
+  void SetCell(int row, int col, std::uint8_t ch, int colour);
+  void ScrollTextWindow();
+
+ private:
+  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  void DrawKeyLine();
+
+  std::array<Cell, kRows * kCols> cells_{};
+  int row_ = 1;
+  int col_ = 1;
+  int colour_ = 7;
+  bool key_line_on_ = true;
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t changes_ = 0;
+};
+
+// UTF-8 for a code page 437 character the program writes (printable ASCII
+// and the six double-line frame characters); anything else becomes "?".
+const char* Cp437ToUtf8(std::uint8_t ch);
+
+}  // namespace quelbix
