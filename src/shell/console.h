@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/display.h"
+#include "shell/entry_parse.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
@@ -26,13 +27,6 @@ struct ProgramExit {
 // The exit status after Ctrl+C or Ctrl+Break: the shell's usual code for a
 // program stopped by the interrupt key.
 inline constexpr int kBreakExitStatus = 130;
-
-enum class ValueKind { kNumber, kText };
-
-struct EntryValue {
-  float number = 0.0f;
-  std::string text;
-};
 
 class Console {
  public:
@@ -79,6 +73,7 @@ class Console {
   void AfterWrite();
   std::string EditLine();
   [[noreturn]] void Break(bool to_end, class LineEditor& editor);
+
 
   Screen screen_;
   Keyboard& keyboard_;

@@ -1,0 +1,160 @@
+#include "shell/console.h"
+
+#include <array>
+
+#include "shell/line_editor.h"
+#include "shell/number_format.h"
+
+namespace quelbix {
+namespace {
+// Long output reaches the terminal at most this often; the rest of the time
+// it only changes the logical screen.
+constexpr auto kPresentInterval = std::chrono::milliseconds(15);
+}  // namespace
+
+Console::Console(Keyboard& keyboard, F1Trap& trap, Display* display)
+    : keyboard_(keyboard), trap_(trap), display_(display) {}
+
+void Console::ClearScreen() {
+  Poll();
+  screen_.Clear();
+  AfterWrite();
+}
+
+void Console::MoveCursor(int row, int col) {
+  Poll();
+  screen_.MoveCursor(row, col);
+}
+
+void Console::SetForeground(int colour) {
+  Poll();
+  screen_.SetForeground(colour);
+}
+
+void Console::Put(std::string_view text) {
+  for (char c : text) screen_.PutChar(static_cast<std::uint8_t>(c));
+}
+
+// A text that does not fit in the rest of the row starts on the next one,
+// unless the cursor is already in column 1.
+void Console::WriteText(std::string_view text, bool end_line) {
+  Poll();
+  int room = Screen::kCols + 1 - screen_.CursorCol();
+  if (static_cast<int>(text.size()) > room && screen_.CursorCol() != 1) screen_.LineEnd();
+  Put(text);
+  if (end_line) screen_.LineEnd();
+  AfterWrite();
+}
+
+void Console::SetKeyLine(bool on) {
+  Poll();
+  screen_.SetKeyLine(on);
+  AfterWrite();
+}
+
+void Console::WriteNumber(float value, bool end_line) {
+  WriteText(NumberText(value) + " ", end_line);
+}
+
+void Console::WritePicture(std::string_view picture, float value, bool end_line) {
+  Poll();
+  Put(PictureText(picture, value));
+  if (end_line) screen_.LineEnd();
+  AfterWrite();
+}
+
+void Console::AfterWrite() {
+  if (write_hook_) write_hook_();
+  if (display_ == nullptr) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_present_ >= kPresentInterval) {
+    display_->Present(screen_);
+    last_present_ = now;
+  }
+}
+
+void Console::Flush() {
+  if (display_ == nullptr) return;
+  display_->Present(screen_);
+  last_present_ = std::chrono::steady_clock::now();
+}
+
+void Console::Beep() {
+  if (display_ != nullptr) display_->Beep();
+}
+
+std::vector<EntryValue> Console::ReadEntry(std::string_view prompt,
+                                           std::initializer_list<ValueKind> kinds) {
+  Poll();
+  for (;;) {
+    Put(prompt);
+    std::string line = EditLine();
+    ParsedEntry parsed = ParseEntryLine(line, std::span<const ValueKind>(kinds.begin(), kinds.size()));
+    if (parsed.status == ParsedEntry::Status::kAccepted) {
+      AfterWrite();
+      return std::move(parsed.values);
+    }
+    screen_.LineEnd();
+    if (parsed.status == ParsedEntry::Status::kOverflow) {
+      Put("Overflow");
+      screen_.LineEnd();
+    }
+    Put("Redo from start");
+    screen_.LineEnd();
+  }
+}
+
+std::string Console::EditLine() {
+  LineEditor editor(screen_);
+  for (;;) {
+    Flush();
+    Key key = keyboard_.WaitKey();
+    if (key.code == KeyCode::kResize) {
+      if (display_ != nullptr) display_->Redraw(screen_);
+      continue;
+    }
+    switch (editor.Feed(key)) {
+      case LineEditor::Outcome::kContinue: break;
+      case LineEditor::Outcome::kBeep: Beep(); break;
+      case LineEditor::Outcome::kDone: return editor.Text();
+      case LineEditor::Outcome::kBreak: Break(key.code == KeyCode::kCtrlC, editor);
+    }
+  }
+}
+
+// Ctrl+C or Ctrl+Break: "*Break*", then one key, then the end. The screen
+// stays as it is.
+void Console::Break(bool to_end, LineEditor& editor) {
+  if (to_end) editor.MoveScreenCursorToEnd();
+  Put("*Break*");
+  screen_.LineEnd();
+  Put("Hit any key to return to system");
+  trap_.Disarm();  // F1 counts as "any key" here
+  for (;;) {
+    Flush();
+    Key key = keyboard_.WaitKey();
+    if (key.code == KeyCode::kResize) {
+      if (display_ != nullptr) display_->Redraw(screen_);
+      continue;
+    }
+    break;
+  }
+  screen_.LineEnd();
+  Flush();
+  throw ProgramExit{kBreakExitStatus};
+}
+
+float Console::ReadNumber(std::string_view prompt) {
+  return ReadEntry(prompt, {ValueKind::kNumber})[0].number;
+}
+
+std::string Console::ReadText(std::string_view prompt) {
+  return std::move(ReadEntry(prompt, {ValueKind::kText})[0].text);
+}
+
+std::pair<float, float> Console::ReadTwoNumbers(std::string_view prompt) {
+  auto values = ReadEntry(prompt, {ValueKind::kNumber, ValueKind::kNumber});
+  return {values[0].number, values[1].number};
+}
+
+}  // namespace quelbix

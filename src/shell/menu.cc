@@ -1,0 +1,90 @@
+#include "shell/menu.h"
+
+#include "itemcost/item_cost.h"
+#include "makebuy/make_buy.h"
+#include "progress/labor_hours.h"
+#include "progress/mpf_determination.h"
+
+namespace quelbix {
+namespace {
+
+constexpr int kFrameColour = 10;
+constexpr int kTitleColour = 12;
+constexpr int kTextColour = 7;
+
+void Frame(Console& con, int row, int col, char cp437, bool end_line = false) {
+  con.MoveCursor(row, col);
+  con.WriteText(std::string_view(&cp437, 1), end_line);
+}
+
+void DrawFrame(Console& con) {
+  con.SetForeground(kFrameColour);
+  Frame(con, 2, 2, '\xC9');
+  for (int c = 3; c <= 76; ++c) {
+    Frame(con, 2, c, '\xCD');
+    Frame(con, 23, c, '\xCD');
+  }
+  for (int r = 3; r <= 22; ++r) {
+    Frame(con, r, 2, '\xBA');
+    Frame(con, r, 77, '\xBA');
+  }
+  Frame(con, 2, 77, '\xBB');
+  Frame(con, 23, 2, '\xC8');
+  Frame(con, 23, 77, '\xBC', true);
+}
+
+void MenuPass(Session& s) {
+  Console& con = s.console;
+  con.ClearScreen();
+  DrawFrame(con);
+  con.MoveCursor(5, 30);
+  con.SetForeground(kTitleColour);
+  con.WriteText("Q U E L B I X   2.0", true);
+  con.WriteText("", true);
+  con.SetForeground(kTextColour);
+  PollF1Trap(s);
+  ArmF1Trap(s);
+  con.MoveCursor(7, 17);
+  con.WriteText("Functions:", true);
+  static constexpr std::string_view kLines[] = {
+      "1. MPF determination from empirical data", "2. Find direct labor hours",
+      "3. Determine item cost and sensitivity", "4. Compare MANUFACTURE and PURCHASE options",
+      "5. Exit program"};
+  int row = 9;
+  for (std::string_view line : kLines) {
+    con.MoveCursor(row, 17);
+    con.WriteText(line, true);
+    row += 2;
+  }
+
+  float MenuChoice = 0.0f;
+  do {
+    con.MoveCursor(19, 17);
+    MenuChoice = con.ReadNumber("Type choice: ");
+    PollF1Trap(s);
+  } while (MenuChoice < 1.0f || MenuChoice > 5.0f);
+  con.WriteText("", true);
+
+  // Exact comparisons: 2.5 runs nothing and the menu is drawn again.
+  if (MenuChoice == 1.0f) DetermineMpfFromData(s);
+  if (MenuChoice == 2.0f) CalculateDirectLaborHours(s);
+  if (MenuChoice == 3.0f) CalculateItemCost(s);
+  if (MenuChoice == 4.0f) CompareManufactureAndPurchase(s);
+  PollF1Trap(s);
+  if (MenuChoice == 5.0f) ExitProgram(s);
+}
+
+}  // namespace
+
+void RunMainMenu(Session& s) {
+  s.console.SetKeyLine(false);
+  for (;;) {
+    try {
+      MenuPass(s);
+    } catch (const ReturnToMainMenu&) {
+      // Abandoned through the F1 options: a new pass from a cleared screen.
+    }
+  }
+}
+
+}  // namespace quelbix

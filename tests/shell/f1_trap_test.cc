@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "shell/menu.h"
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Dialogue;
+using testing::Line;
+
+const char kOptions[] = "Options: 1.Continue, 2.Main Menu, 3.Exit > ";
+
+// Row 20 of the menu with text from column 1 over the frame's left side.
+std::string OverFrame(std::string text) {
+  text.resize(76, ' ');
+  return Line(text + "║");
+}
+
+TEST(F1Trap, PressWhileTypingTheChoiceIsActedUponAfterTheEntry) {
+  Dialogue d;
+  Screen prompt;
+  d.Type("3").F1().Type("5").Enter().Snap(prompt).Enter("3");
+  EXPECT_EQ(d.Run(), 0);
+  // F1 never reaches the line.
+  EXPECT_EQ(prompt.RowText(19), Line(" ║              Type choice: 35" + std::string(45, ' ') + "║"));
+  EXPECT_EQ(prompt.RowText(20), OverFrame(kOptions));
+  EXPECT_EQ(prompt.CursorRow(), 20);
+  EXPECT_EQ(prompt.CursorCol(), 44);
+  // Option 3 ends the program like choice 5.
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
+  EXPECT_TRUE(d.screen().KeyLineOn());
+}
+
+TEST(F1Trap, ContinueCarriesOutTheTypedChoice) {
+  Dialogue d;
+  d.Type("5").F1().Enter().Enter("1");
+  EXPECT_EQ(d.Run(), 0);  // choice 5, checked after the prompt
+}
+
+TEST(F1Trap, MainMenuDrawsTheMenuAgain) {
+  Dialogue d;
+  Screen menu;
+  d.Type("5").F1().Enter().Enter("2").Snap(menu);
+  EXPECT_EQ(d.Run(), std::nullopt);  // choice 5 was abandoned
+  EXPECT_EQ(menu.RowText(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+  EXPECT_EQ(menu.RowText(20), Line(" ║" + std::string(74, ' ') + "║"));
+  EXPECT_EQ(menu.CursorRow(), 19);
+  EXPECT_EQ(menu.CursorCol(), 30);
+  EXPECT_TRUE(d.console().trap().Armed());
+}
+
+TEST(F1Trap, AnswersOutOfRangeAskAgainAndBetweenWholeNumbersContinue) {
+  for (const char* answer : {"1.5", "2.5"}) {
+    Dialogue d;
+    d.Type("5").F1().Enter().Enter("0").Enter("0.5").Enter("3.5").Enter("4").Enter("x").Enter(answer);
+    EXPECT_EQ(d.Run(), 0) << answer;  // continued, then choice 5
+  }
+  Dialogue d;
+  Screen screen;
+  d.Type("5").F1().Enter().Enter("0").Enter("4").Enter("x").Snap(screen);
+  d.Run();
+  // Each answer's line end leaves the next prompt in column 1; the refused
+  // "x" skips a line (the frame's bottom row) and scrolls the screen by one.
+  EXPECT_EQ(screen.RowText(19), OverFrame(std::string(kOptions) + "0"));
+  EXPECT_EQ(screen.RowText(20), OverFrame(std::string(kOptions) + "4"));
+  EXPECT_EQ(screen.RowText(21), OverFrame(std::string(kOptions) + "x"));
+  std::string bottom = " ╚";
+  for (int i = 0; i < 74; ++i) bottom += "═";
+  EXPECT_EQ(screen.RowText(22), Line(bottom + "╝"));
+  EXPECT_EQ(screen.RowText(23), Line("Redo from start"));
+  EXPECT_EQ(screen.RowText(24), Line(kOptions));
+}
+
+TEST(F1Trap, SeveralPressesBringOnePrompt) {
+  Dialogue d;
+  Screen screen;
+  d.Type("5").F1().F1().F1().Enter().F1().F1().Snap(screen).Enter("1");
+  EXPECT_EQ(d.Run(), 0);
+  EXPECT_EQ(screen.RowText(20), OverFrame(kOptions));
+  EXPECT_EQ(screen.RowText(21), Line(" ║" + std::string(74, ' ') + "║"));
+}
+
+TEST(F1Trap, PressDuringThePromptDoesNothing) {
+  Dialogue d;
+  d.Type("5").F1().Enter().Type("1").F1().Enter();
+  EXPECT_EQ(d.Run(), 0);
+}
+
+TEST(F1Trap, AbandoningManyTimesLeavesNothingBehind) {
+  Dialogue d;
+  for (int i = 0; i < 2000; ++i) d.Type("4").F1().Enter().Enter("2");
+  Screen menu;
+  d.Snap(menu).Enter("5");
+  EXPECT_EQ(d.Run(), 0);
+  EXPECT_EQ(menu.RowText(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+}
+
+// A long computation polls between its steps; a press caught by the keyboard
+// layer in the middle of it brings the prompt at the next poll.
+TEST(F1Trap, BusyStepIsInterruptedBetweenRounds) {
+  for (const char* answer : {"1", "2"}) {
+    Dialogue d;
+    Session& s = d.session();
+    long rounds = 0;
+    bool abandoned = false;
+    d.Then([&] {
+       ArmF1Trap(s);
+       s.console.MoveCursor(3, 1);
+       s.console.WriteText("working", false);
+       try {
+         for (long i = 0; i < 1000000; ++i) {
+           PollF1Trap(s);
+           if (i == 500000) s.console.trap().Catch();  // the keyboard thread sees F1
+           ++rounds;
+         }
+       } catch (const ReturnToMainMenu&) {
+         abandoned = true;
+       }
+     })
+        .Enter(answer);
+    d.Run();
+    EXPECT_EQ(d.Row(3), OverFrame(std::string("working") + kOptions + answer)) << answer;
+    if (std::string(answer) == "1") {
+      EXPECT_EQ(rounds, 1000000);
+    } else {
+      EXPECT_TRUE(abandoned);
+      EXPECT_EQ(rounds, 500001);
+    }
+  }
+}
+
+TEST(F1Trap, DisarmedF1ReachesTheLineAndIsIgnored) {
+  Dialogue d;
+  d.Then([&] { d.console().trap().Disarm(); }).Type("5").F1().Enter();
+  EXPECT_EQ(d.Run(), 0);
+}
+
+}  // namespace
+}  // namespace quelbix

@@ -1,0 +1,160 @@
+#include "shell/menu.h"
+
+#include <gtest/gtest.h>
+
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Colours;
+using testing::Dialogue;
+using testing::Line;
+
+const std::string kTop = " ╔" + [] { std::string s; for (int i = 0; i < 74; ++i) s += "═"; return s; }() + "╗";
+const std::string kBottom = " ╚" + [] { std::string s; for (int i = 0; i < 74; ++i) s += "═"; return s; }() + "╝";
+
+// A row inside the frame: "║" in columns 2 and 77, `text` from column `col`.
+std::string Framed(int col = 0, std::string text = "") {
+  std::string inner(74, ' ');
+  if (col > 0) inner.replace(static_cast<std::size_t>(col - 3), text.size(), text);
+  return Line(" ║" + inner + "║");
+}
+
+const std::string kMenu[25] = {
+    Line(),
+    Line(kTop),
+    Framed(),
+    Framed(),
+    Framed(30, "Q U E L B I X   2.0"),
+    Framed(),
+    Framed(17, "Functions:"),
+    Framed(),
+    Framed(17, "1. MPF determination from empirical data"),
+    Framed(),
+    Framed(17, "2. Find direct labor hours"),
+    Framed(),
+    Framed(17, "3. Determine item cost and sensitivity"),
+    Framed(),
+    Framed(17, "4. Compare MANUFACTURE and PURCHASE options"),
+    Framed(),
+    Framed(17, "5. Exit program"),
+    Framed(),
+    Framed(17, "Type choice: "),
+    Framed(),
+    Framed(),
+    Framed(),
+    Line(kBottom),
+    Line(),
+    Line(),
+};
+
+void ExpectMenu(const Dialogue& d, int except_row = 0) {
+  for (int r = 1; r <= 25; ++r)
+    if (r != except_row) {
+      EXPECT_EQ(d.Row(r), kMenu[r - 1]) << "row " << r << d.Dump();
+    }
+}
+
+TEST(MainMenu, StartShowsTheFramedMenuWithItsColours) {
+  Dialogue d;
+  d.Run();
+  ExpectMenu(d);
+  EXPECT_EQ(d.CursorRow(), 19);
+  EXPECT_EQ(d.CursorCol(), 30);
+  EXPECT_EQ(d.RowColours(2), Colours({{7, 1}, {10, 76}, {7, 3}}));
+  EXPECT_EQ(d.RowColours(3), Colours({{7, 1}, {10, 1}, {7, 74}, {10, 1}, {7, 3}}));
+  EXPECT_EQ(d.RowColours(5), Colours({{7, 1}, {10, 1}, {7, 27}, {12, 19}, {7, 28}, {10, 1}, {7, 3}}));
+  EXPECT_EQ(d.RowColours(9), Colours({{7, 1}, {10, 1}, {7, 74}, {10, 1}, {7, 3}}));
+  EXPECT_EQ(d.RowColours(23), Colours({{7, 1}, {10, 76}, {7, 3}}));
+  EXPECT_FALSE(d.screen().KeyLineOn());
+}
+
+TEST(MainMenu, ChoiceFiveClearsTheScreenShowsTheKeyLineAndExitsWithZero) {
+  Dialogue d;
+  d.Enter("5");
+  EXPECT_EQ(d.Run(), 0);
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
+  EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+}
+
+TEST(MainMenu, ChoiceJustBelowFiveIsFive) {
+  Dialogue d;
+  d.Enter("4.99999999");
+  EXPECT_EQ(d.Run(), 0);
+}
+
+TEST(MainMenu, OutOfRangeChoicesAskAgainAtTheSamePlaceKeepingOldCharacters) {
+  for (const char* answer : {"0", "6", "-1", ""}) {
+    Dialogue d;
+    d.Enter("12345678").Enter(answer);
+    EXPECT_EQ(d.Run(), std::nullopt);
+    // The prompt is written over itself; the rest of the earlier answer stays.
+    std::string typed = std::string(answer) + std::string("12345678").substr(std::string(answer).size());
+    EXPECT_EQ(d.Row(19), Framed(17, "Type choice: " + typed)) << answer;
+    EXPECT_EQ(d.CursorRow(), 19);
+    EXPECT_EQ(d.CursorCol(), 30);
+    ExpectMenu(d, 19);
+  }
+}
+
+TEST(MainMenu, ChoicesBetweenTheWholeNumbersRunNothing) {
+  Dialogue d;
+  Screen after;
+  d.Enter("2.5").Snap(after).Enter("5");
+  EXPECT_EQ(d.Run(), 0);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(after.RowText(r), kMenu[r - 1]) << r;
+}
+
+TEST(MainMenu, ChoicesAreReadAsNumbers) {
+  for (const char* answer : {" 3", "3e0", "1 ", "+2"}) {
+    Dialogue d;
+    Screen after;
+    d.Enter(answer).Snap(after);
+    d.Run();
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(after.RowText(r), kMenu[r - 1]) << answer << r;
+  }
+}
+
+TEST(MainMenu, NotANumberIsRedoneBelowTheEntry) {
+  Dialogue d;
+  Screen redo;
+  d.Enter("abc").Snap(redo).Enter("1,2");
+  d.Run();
+  EXPECT_EQ(redo.RowText(19), Framed(17, "Type choice: abc"));
+  EXPECT_EQ(redo.RowText(20), Framed());
+  EXPECT_EQ(redo.RowText(21), Line("Redo from start" + std::string(61, ' ') + "║"));
+  EXPECT_EQ(redo.RowText(22), Line("Type choice: " + std::string(63, ' ') + "║"));
+  EXPECT_EQ(redo.CursorRow(), 22);
+  EXPECT_EQ(redo.CursorCol(), 14);
+  // "1,2" is two numbers for one value: refused again, lower down, and the
+  // message scrolls the screen by one row.
+  EXPECT_EQ(d.Row(21), Line("Type choice: 1,2" + std::string(60, ' ') + "║"));
+  EXPECT_EQ(d.Row(22), Line(kBottom));
+  EXPECT_EQ(d.Row(23), Line("Redo from start"));
+  EXPECT_EQ(d.Row(24), Line("Type choice: "));
+  EXPECT_EQ(d.CursorRow(), 24);
+  EXPECT_EQ(d.CursorCol(), 14);
+}
+
+TEST(MainMenu, AfterARedoAnOutOfRangeChoiceGoesBackToRow19) {
+  Dialogue d;
+  d.Enter("abc").Enter("9");
+  d.Run();
+  EXPECT_EQ(d.CursorRow(), 19);
+  EXPECT_EQ(d.CursorCol(), 30);
+}
+
+TEST(MainMenu, OverflowIsReportedBeforeRedo) {
+  Dialogue d;
+  d.Enter("1E39");
+  d.Run();
+  EXPECT_EQ(d.Row(21), Line("Overflow" + std::string(68, ' ') + "║"));
+  EXPECT_EQ(d.Row(22), Line("Redo from start" + std::string(61, ' ') + "║"));
+  std::string rule;
+  for (int i = 0; i < 63; ++i) rule += "═";
+  EXPECT_EQ(d.Row(23), Line("Type choice: " + rule + "╝"));
+}
+
+}  // namespace
+}  // namespace quelbix

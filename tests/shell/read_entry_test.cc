@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "shell/console.h"
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::CountingDisplay;
+using testing::Line;
+using testing::LineAt;
+using testing::ScriptedKeyboard;
+
+// One ReadEntry of one text, fed from a script of keys.
+struct EntryRig {
+  F1Trap trap;
+  ScriptedKeyboard keys{trap};
+  CountingDisplay display;
+  Console con{keys, trap, &display};
+
+  EntryRig& Type(std::string_view s) {
+    for (char c : s) keys.Add(Key::Char(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  EntryRig& Press(KeyCode code, int times = 1) {
+    for (int i = 0; i < times; ++i) keys.Add(Key::Of(code));
+    return *this;
+  }
+  std::string ReadAt(int row, int col, std::string_view prompt = "> ") {
+    Press(KeyCode::kEnter);
+    con.MoveCursor(row, col);
+    return con.ReadText(prompt);
+  }
+  std::string Row(int r) const { return con.screen().RowText(r); }
+};
+
+class ReadEntryTest : public ::testing::Test, public EntryRig {};
+
+TEST_F(ReadEntryTest, EditingKeys) {
+  struct Case {
+    const char* name;
+    std::function<void(EntryRig&)> keys;
+    const char* text;
+  };
+  using K = KeyCode;
+  const Case cases[] = {
+      {"overwrite", [](auto& t) { t.Type("abc").Press(K::kHome).Type("x"); }, "xbc"},
+      {"insert", [](auto& t) { t.Type("abc").Press(K::kHome).Press(K::kInsert).Type("xy"); }, "xyabc"},
+      {"moving ends insert", [](auto& t) { t.Type("abc").Press(K::kHome).Press(K::kInsert).Press(K::kRight).Type("x"); }, "axc"},
+      {"backspace", [](auto& t) { t.Type("abc").Press(K::kBackspace).Type("d"); }, "abd"},
+      {"backspace at start", [](auto& t) { t.Type("abc").Press(K::kHome).Press(K::kBackspace); }, "bc"},
+      {"delete", [](auto& t) { t.Type("abc").Press(K::kLeft, 2).Press(K::kDelete); }, "ac"},
+      {"right at end adds a blank", [](auto& t) { t.Type("ab").Press(K::kRight).Type("c"); }, "ab c"},
+      {"end", [](auto& t) { t.Type("abc").Press(K::kHome).Press(K::kEnd).Type("d"); }, "abcd"},
+      {"ctrl+left", [](auto& t) { t.Type("one two  three").Press(K::kCtrlLeft, 2).Type("T"); }, "one Two  three"},
+      {"ctrl+right", [](auto& t) { t.Type("one two;three").Press(K::kHome).Press(K::kCtrlRight, 2).Type("T"); }, "one two;Three"},
+      {"ctrl+end", [](auto& t) { t.Type("abcdef").Press(K::kLeft, 3).Press(K::kCtrlEnd).Type("x"); }, "abcx"},
+      {"esc", [](auto& t) { t.Type("abcdef").Press(K::kEsc).Type("x"); }, "x"},
+      {"tab", [](auto& t) { t.Type("ab").Press(K::kTab).Type("c"); }, "ab      c"},
+      {"tab at a multiple of 8", [](auto& t) { t.Type("12345678").Press(K::kTab).Type("c"); }, "12345678        c"},
+      {"function keys do nothing", [](auto& t) { t.Type("a"); t.keys.Add(Key::Function(5)); t.keys.Add(Key::Function(1)); t.Type("b"); }, "ab"},
+      {"non-ASCII is ignored", [](auto& t) { t.Type("a"); t.keys.Add(Key::Char(U'é')); t.Type("b"); }, "ab"},
+  };
+  for (const auto& c : cases) {
+    EntryRig t;
+    c.keys(t);
+    EXPECT_EQ(t.ReadAt(3, 1), c.text) << c.name;
+    EXPECT_EQ(t.Row(3), Line(std::string("> ") + c.text)) << c.name;
+  }
+}
+
+TEST_F(ReadEntryTest, DeletedCharactersAreBlankedOnTheScreen) {
+  Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kDelete, 2);
+  EXPECT_EQ(ReadAt(5, 10), "cdef");
+  EXPECT_EQ(Row(5), LineAt(10, "> cdef"));
+  EXPECT_EQ(con.screen().CursorRow(), 6);
+  EXPECT_EQ(con.screen().CursorCol(), 1);
+}
+
+TEST_F(ReadEntryTest, UpAndDownBeepAndChangeNothing) {
+  Type("ab").Press(KeyCode::kUp).Press(KeyCode::kDown).Type("c");
+  EXPECT_EQ(ReadAt(1, 1), "abc");
+  EXPECT_EQ(display.beeps, 2);
+}
+
+TEST_F(ReadEntryTest, TheLineHoldsAtMost255Characters) {
+  Type(std::string(255, 'a')).Type("b");   // refused
+  Press(KeyCode::kRight);                   // would add a blank: refused
+  Press(KeyCode::kHome).Type("c");          // overwriting is fine
+  Press(KeyCode::kInsert).Type("d");        // inserting is not
+  std::string text = ReadAt(1, 1, "");
+  EXPECT_EQ(text, "c" + std::string(254, 'a'));
+  EXPECT_EQ(display.beeps, 3);
+}
+
+TEST_F(ReadEntryTest, TypedLineWrapsAndScrollsLikeText) {
+  con.MoveCursor(1, 1);
+  con.WriteText("top", true);
+  Type(std::string(75, 'x') + "yz");
+  EXPECT_EQ(ReadAt(24, 1, "prompt: "), std::string(75, 'x') + "yz");
+  EXPECT_EQ(Row(22), Line("prompt: " + std::string(72, 'x')));
+  EXPECT_EQ(Row(23), Line("xxxyz"));
+  EXPECT_EQ(Row(24), Line());
+  EXPECT_EQ(con.screen().CursorRow(), 24);
+  EXPECT_EQ(con.screen().CursorCol(), 1);
+  EXPECT_EQ(Row(1), Line());  // "top" was scrolled away twice over
+}
+
+TEST_F(ReadEntryTest, ALineThatFillsRowEndsOnTheNextRow) {
+  Type(std::string(78, 'x'));
+  EXPECT_EQ(ReadAt(10, 1), std::string(78, 'x'));
+  EXPECT_EQ(con.screen().CursorRow(), 11);
+  EXPECT_EQ(con.screen().CursorCol(), 1);
+}
+
+TEST_F(ReadEntryTest, CtrlTTogglesTheKeyLine) {
+  con.SetKeyLine(false);
+  Type("a").Press(KeyCode::kCtrlT);
+  EXPECT_EQ(ReadAt(1, 1), "a");
+  EXPECT_TRUE(con.screen().KeyLineOn());
+}
+
+TEST_F(ReadEntryTest, RefusedLineIsTypedAgainBelowTheMessage) {
+  Type("x").Press(KeyCode::kEnter).Type("1E39").Press(KeyCode::kEnter).Type(" 42 ").Press(KeyCode::kEnter);
+  con.MoveCursor(3, 40);
+  EXPECT_EQ(con.ReadNumber("Number? "), 42.0f);
+  EXPECT_EQ(Row(3), LineAt(40, "Number? x"));
+  EXPECT_EQ(Row(4), Line());
+  EXPECT_EQ(Row(5), Line("Redo from start"));
+  EXPECT_EQ(Row(6), Line("Number? 1E39"));
+  EXPECT_EQ(Row(7), Line());
+  EXPECT_EQ(Row(8), Line("Overflow"));
+  EXPECT_EQ(Row(9), Line("Redo from start"));
+  EXPECT_EQ(Row(10), Line("Number?  42"));
+  EXPECT_EQ(con.screen().CursorRow(), 11);
+}
+
+TEST_F(ReadEntryTest, CtrlCBreaksAfterTheTypedTextAndWaitsForAKey) {
+  Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kCtrlC).Type("q");
+  con.MoveCursor(2, 1);
+  try {
+    con.ReadText("> ");
+    FAIL() << "Ctrl+C must end the program";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, kBreakExitStatus);
+  }
+  EXPECT_EQ(Row(2), Line("> abcdef*Break*"));
+  EXPECT_EQ(Row(3), Line("Hit any key to return to system"));
+  EXPECT_EQ(con.screen().CursorRow(), 4);
+  EXPECT_TRUE(keys.Exhausted());
+}
+
+TEST_F(ReadEntryTest, CtrlBreakBreaksWhereTheCursorStands) {
+  Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kCtrlBreak).Type("q");
+  con.MoveCursor(2, 1);
+  EXPECT_THROW(con.ReadText("> "), ProgramExit);
+  EXPECT_EQ(Row(2), Line("> *Break*"));
+}
+
+}  // namespace
+}  // namespace quelbix

@@ -1,0 +1,105 @@
+#include "shell/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/console.h"
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Line;
+using testing::LineAt;
+
+struct NoKeys : Keyboard {
+  Key WaitKey() override { throw testing::ScriptExhausted{}; }
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  F1Trap trap;
+  NoKeys keys;
+  Console con{keys, trap};
+  std::string Row(int r) const { return con.screen().RowText(r); }
+};
+
+TEST_F(ConsoleTest, FitRuleMovesATextThatDoesNotFitToTheNextLine) {
+  con.MoveCursor(3, 75);
+  con.WriteText("1234567", false);  // 7 characters, 6 columns left
+  EXPECT_EQ(Row(3), Line());
+  EXPECT_EQ(Row(4), Line("1234567"));
+
+  con.MoveCursor(6, 75);
+  con.WriteText("123456", false);  // fits exactly
+  EXPECT_EQ(Row(6), LineAt(75, "123456"));
+  EXPECT_EQ(con.screen().CursorCol(), 81);
+  con.WriteText("", false);  // an empty text fits anywhere
+  EXPECT_EQ(con.screen().CursorRow(), 6);
+  con.screen().PutChar('x');  // the next character wraps
+  EXPECT_EQ(Row(7), Line("x"));
+}
+
+TEST_F(ConsoleTest, LongTextFromColumnOneWraps) {
+  std::string text(100, 'a');
+  con.MoveCursor(2, 1);
+  con.WriteText(text, true);
+  EXPECT_EQ(Row(2), Line(std::string(80, 'a')));
+  EXPECT_EQ(Row(3), Line(std::string(20, 'a')));
+  EXPECT_EQ(con.screen().CursorRow(), 4);
+  EXPECT_EQ(con.screen().CursorCol(), 1);
+}
+
+TEST_F(ConsoleTest, FitRuleCountsTheTrailingBlankOfANumber) {
+  con.MoveCursor(1, 77);
+  con.WriteNumber(123.0f, false);  // " 123 " is 5 characters, 4 columns left
+  EXPECT_EQ(Row(1), Line());
+  EXPECT_EQ(Row(2), Line(" 123"));
+  con.MoveCursor(5, 77);
+  con.WritePicture("########", 5.0f, false);  // pictures ignore the fit rule
+  EXPECT_EQ(Row(5), LineAt(77, "    "));
+  EXPECT_EQ(Row(6), Line("   5"));
+}
+
+TEST_F(ConsoleTest, LineEndOnRow24ScrollsTheTextWindowOnly) {
+  con.SetKeyLine(true);
+  con.MoveCursor(1, 1);
+  con.WriteText("first", true);
+  con.MoveCursor(24, 1);
+  con.WriteText("last", false);
+  con.WriteText("", true);
+  EXPECT_EQ(Row(1), Line());  // "first" scrolled away
+  EXPECT_EQ(Row(23), Line("last"));
+  EXPECT_EQ(Row(24), Line());
+  EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(con.screen().CursorRow(), 24);
+  EXPECT_EQ(con.screen().CursorCol(), 1);
+}
+
+TEST_F(ConsoleTest, KeyLineAndClearScreen) {
+  con.SetKeyLine(false);
+  con.MoveCursor(4, 9);
+  con.SetForeground(10);
+  con.WriteText("x", false);
+  con.ClearScreen();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), Line()) << r;
+  EXPECT_EQ(con.screen().CursorRow(), 1);
+  EXPECT_EQ(con.screen().CursorCol(), 1);
+  EXPECT_EQ(con.screen().Foreground(), 10);  // clearing keeps the colour
+  con.SetKeyLine(true);
+  EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(con.screen().CursorRow(), 1);  // the cursor does not move
+}
+
+TEST_F(ConsoleTest, TextTakesTheCurrentColour) {
+  con.MoveCursor(1, 1);
+  con.SetForeground(12);
+  con.WriteText("ab", false);
+  con.SetForeground(7);
+  con.WriteText("c", false);
+  EXPECT_EQ(con.screen().At(1, 1).colour, 12);
+  EXPECT_EQ(con.screen().At(1, 2).colour, 12);
+  EXPECT_EQ(con.screen().At(1, 3).colour, 7);
+}
+
+}  // namespace
+}  // namespace quelbix

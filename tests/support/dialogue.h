@@ -1,0 +1,110 @@
+// Runs the real program from its main menu with a scripted keyboard and
+// reads the logical screen back.
+//
+//   Dialogue d;
+//   d.Enter("1").Enter("2").Enter("1, 10").Enter("2, 8");
+//   d.Run();
+//   EXPECT_EQ(d.Row(14), Line("        Direct labor hours ..."));
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "shell/console.h"
+#include "shell/session.h"
+
+namespace quelbix::testing {
+
+// The text padded with blanks to a whole row of 80 characters (counted in
+// characters, so box-drawing characters count one).
+std::string Line(std::string_view text = "");
+// `text` starting at column `col`, padded to a whole row.
+std::string LineAt(int col, std::string_view text);
+// A row of colours: one hexadecimal digit per cell, "7777aaaa...".
+std::string Colours(std::initializer_list<std::pair<int, int>> runs);  // (colour, count)
+
+class ScriptedKeyboard : public Keyboard {
+ public:
+  struct Snapshot {};
+  using Item = std::variant<Key, std::function<void()>>;
+
+  explicit ScriptedKeyboard(F1Trap& trap) : trap_(trap) {}
+  Key WaitKey() override;
+  void Add(Item item) { items_.push_back(std::move(item)); }
+  bool Exhausted() const { return items_.empty(); }
+
+ private:
+  void CatchF1Behind();
+  F1Trap& trap_;
+  std::deque<Item> items_;
+};
+
+// Counts beeps; shows nothing.
+class CountingDisplay : public Display {
+ public:
+  void Present(const Screen&) override {}
+  void Redraw(const Screen&) override {}
+  void Beep() override { ++beeps; }
+  int beeps = 0;
+};
+
+// The script ran out of keys while the program waited for one.
+struct ScriptExhausted {};
+
+class Dialogue {
+ public:
+  Dialogue();
+
+  // Keys, in order. Every character of `text` is one key.
+  Dialogue& Type(std::string_view text);
+  // `text`, then Enter.
+  Dialogue& Enter(std::string_view text = "");
+  Dialogue& Press(Key key, int times = 1);
+  Dialogue& Press(KeyCode code, int times = 1) { return Press(Key::Of(code), times); }
+  Dialogue& F1() { return Press(Key::Function(1)); }
+  // Runs `action` when the program asks for the key that follows in the
+  // script (the screen is then as the program left it before waiting).
+  Dialogue& Then(std::function<void()> action);
+  // Copies the screen at that point of the script into `into`.
+  Dialogue& Snap(Screen& into);
+  // Presses F1 once, as soon as a write leaves `text` somewhere on the
+  // screen: an F1 pressed while the program is writing.
+  Dialogue& F1When(std::string text);
+
+  // Runs RunMainMenu until the program ends or the script runs out.
+  // Returns the exit status, or nullopt when the script ran out.
+  std::optional<int> Run();
+
+  // The screen afterwards.
+  std::string Row(int row) const { return console_.screen().RowText(row); }
+  std::string RowColours(int row) const;
+  int CursorRow() const { return console_.screen().CursorRow(); }
+  int CursorCol() const { return console_.screen().CursorCol(); }
+  const Screen& screen() const { return console_.screen(); }
+  // All rows joined by newlines, trailing blanks kept: for failure messages.
+  std::string Dump() const;
+
+  WorkingValues& values() { return session_.values; }
+  Session& session() { return session_; }
+  Console& console() { return console_; }
+  int beeps() const { return display_.beeps; }
+  std::optional<int> exit_status() const { return exit_status_; }
+
+ private:
+  F1Trap trap_;
+  ScriptedKeyboard keyboard_{trap_};
+  CountingDisplay display_;
+  Console console_{keyboard_, trap_, &display_};
+  Session session_{console_};
+  std::optional<std::string> f1_when_;
+  std::optional<int> exit_status_;
+};
+
+std::string DumpScreen(const Screen& screen);
+
+}  // namespace quelbix::testing
