@@ -1,0 +1,81 @@
+// Turns the bytes a terminal sends into keys, one byte at a time. No I/O:
+// the caller feeds each byte with the time it arrived and calls Tick when
+// nothing came before Deadline(), so a lone Esc is told apart from the
+// start of a sequence by the time since the last byte, and a sequence split
+// across two reads still decodes.
+//
+// Choices the program relies on:
+// - Enter is CR or LF; an LF right after a CR (within the Esc delay) belongs
+//   to the same Enter, so pasted CR LF text gives one Enter per line.
+// - Esc followed by a byte that cannot go on a sequence (the Alt+x form, or
+//   Esc typed just before another key) gives Esc and then that key: nothing
+//   typed is lost. Esc Esc followed by a sequence is that key with Alt.
+// - A sequence the program does not know is swallowed whole; a control byte
+//   or Esc inside a sequence ends it and counts as itself.
+// - A UTF-8 character becomes one kChar with its code point; malformed
+//   UTF-8 is dropped, never passed on as stray bytes.
+// - Control bytes without a meaning of their own become kOther with `ch`
+//   holding the byte (Ctrl+Z is Key{kOther, 0x1a}).
+// - F1 to F12 with any modifier are kFunction 1 to 12. The shifted function
+//   keys some terminals send as F13 to F20 come out as 13 to 20.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "shell/keys.h"
+
+namespace quelbix {
+
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // How long an Esc waits for the rest of a sequence.
+  static constexpr std::chrono::milliseconds kEscDelay{50};
+
+  // Feeds one byte that arrived at `now`; appends the keys it completes to
+  // `keys` (none while a sequence is incomplete or when one is dropped). A
+  // sequence that waited longer than kEscDelay is completed first, as Tick
+  // would have done.
+  void Feed(std::uint8_t byte, Clock::time_point now, std::vector<Key>& keys);
+  // Completes a waiting sequence if its last byte is kEscDelay old at `now`.
+  void Tick(Clock::time_point now, std::vector<Key>& keys);
+  // When a sequence waits for more bytes: the time at which Tick completes it.
+  std::optional<Clock::time_point> Deadline() const;
+
+ private:
+  enum class State : std::uint8_t { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
+
+  void Step(std::uint8_t byte, std::vector<Key>& keys);
+  void Ground(std::uint8_t byte, std::vector<Key>& keys);
+  void Expire(std::vector<Key>& keys);
+  void StartSequence(State state, bool alt);
+  void Collect(std::uint8_t byte);
+  void FinishCsi(std::uint8_t final_byte, std::vector<Key>& keys);
+  void FinishSs3(std::uint8_t final_byte, std::vector<Key>& keys);
+  void FinishUtf8(std::vector<Key>& keys);
+  // The numbers of the collected parameters ("1;5" gives 1 and 5); false
+  // when the parameters are not plain numbers.
+  bool Params(int& first, int& second) const;
+  bool OneNumber() const;
+
+  State state_ = State::kGround;
+  Clock::time_point last_byte_{};
+  bool after_cr_ = false;  // the last byte was a CR (an LF now is its pair)
+  bool alt_ = false;       // the sequence came after an extra Esc
+  // Parameter and intermediate bytes of the sequence being read; a longer
+  // sequence is still swallowed, its parameters just no longer matter.
+  std::array<std::uint8_t, 16> param_{};
+  int param_len_ = 0;
+  bool overlong_ = false;
+  bool intermediate_ = false;
+  // UTF-8 being read.
+  char32_t code_point_ = 0;
+  int utf8_need_ = 0;
+  int utf8_len_ = 0;
+};
+
+}  // namespace quelbix
