@@ -1,0 +1,393 @@
+#include "makebuy/make_buy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Colours;
+using testing::Dialogue;
+using testing::DumpScreen;
+using testing::Line;
+using testing::LineAt;
+
+// The seven entries as typed: P, T1, PHI, R, M, B, N.
+struct Typed {
+  const char* purchase;
+  const char* hours;
+  const char* slope;
+  const char* rate;
+  const char* materials;
+  const char* burden;
+  const char* demand;
+};
+constexpr Typed kReference{"100", "10", ".8", "10", "20", "50", "100"};
+
+// Menu choice 4 and the seven values, each asked for directly.
+Dialogue& FirstUse(Dialogue& d, const Typed& t) {
+  return d.Enter("4")
+      .Enter(t.purchase)
+      .Enter(t.hours)
+      .Enter(t.slope)
+      .Enter(t.rate)
+      .Enter(t.materials)
+      .Enter(t.burden)
+      .Enter(t.demand);
+}
+
+void PresetReference(Dialogue& d) {
+  WorkingValues& v = d.values();
+  v.PurchaseCost = 100.0f;
+  v.FirstUnitHours = 10.0f;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10.0f;
+  v.MaterialCost = 20.0f;
+  v.BurdenRatePercent = 50.0f;
+  v.UnitsDemanded = 100.0f;
+}
+
+// Rows `first`, `first` + 1, ... hold `texts` exactly, and every row after
+// them up to row 24 is blank.
+void ExpectRowsFrom(const Screen& screen, int first, const std::vector<std::string>& texts) {
+  int row = first;
+  for (const std::string& text : texts) {
+    EXPECT_EQ(screen.RowText(row), Line(text)) << "row " << row << DumpScreen(screen);
+    ++row;
+  }
+  for (; row <= 24; ++row) EXPECT_EQ(screen.RowText(row), Line()) << "row " << row << DumpScreen(screen);
+}
+
+const std::vector<std::string> kInputHeader = {
+    LineAt(17, "Comparison of 'Manufacture' and 'Purchase' Options"),
+    LineAt(17, "--------------------------------------------------"),
+    "",
+    "Assumptions:",
+    "",
+    "1) The cost of purchasing a unit is fixed, irrespective of the purchase size.",
+    "2) The time value of money is not considered.",
+    "3) Inventory holding costs are not considered.",
+    "",
+    "Enter Inputs:",
+    "",
+};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string kTryAnother = "Try another set of data (Y/N) > ";
+const std::vector<std::string> kBreakevenAt24 = {
+    "For the purchase cost of $ 100 /unit, the breakeven point is at N =  24 .",
+    "If the demand is less than this number, select the 'PURCHASE' option.",
+    "If the demand is larger than this number, select the 'MANUFACTURE' option.",
+};
+const std::vector<std::string> kManufactureBetter = {
+    "There is no breakeven point.  The 'Manufacture' option is",
+    "always better than the 'Purchase' option.",
+};
+const std::vector<std::string> kPurchaseBetter = {
+    "There is no breakeven point.  The 'Purchase' option is",
+    "always better than the 'Manufacture' option.",
+};
+
+std::string Manufacturing(const std::string& picture) { return "    the total cost of manufacturing =  $" + picture; }
+std::string Purchasing(const std::string& picture) { return "    the total cost of purchasing    =  $" + picture; }
+
+// "Conclusion:" and what follows it, for a known demand.
+std::vector<std::string> WithDemand(const std::string& demand, const std::string& manufacturing,
+                                    const std::string& purchasing, const std::vector<std::string>& breakeven) {
+  return Join(Join({"Conclusion:", "", "With a demand of " + demand + "units ,", "", manufacturing, purchasing, ""},
+                   breakeven),
+              {"", "", kTryAnother});
+}
+// The same for an unknown demand.
+std::vector<std::string> WithoutDemand(const std::vector<std::string>& breakeven) {
+  return Join(Join({"Conclusion:", "", ""}, breakeven), {"", "", kTryAnother});
+}
+
+TEST(MakeBuyDialogue, FirstUseAsksEveryValueDirectlyInWhiteBelowAGreenHeading) {
+  Dialogue d;
+  d.Enter("4").Enter("100").Enter("10").Enter(".8").Enter("10").Enter("20").Enter("50");
+  d.Run();  // waits for the demand
+  ExpectRowsFrom(d.screen(), 1,
+                 Join(kInputHeader, {
+                                        "Cost of purchasing a unit ($) =  100",
+                                        "",
+                                        "Direct labor hours for the first unit = 10",
+                                        "",
+                                        "Slope parameter of the MPF (0.5 < PHI <= 1.0) = .8",
+                                        "",
+                                        "Direct labor hourly rate ($) = 10",
+                                        "",
+                                        "Direct materials cost per unit ($) = 20",
+                                        "",
+                                        "Factory burden rate as a (%) of direct labor = 50",
+                                        "",
+                                        "Number of units demanded (input 0 if unknown) =  ",
+                                    }));
+  EXPECT_EQ(d.CursorRow(), 24);
+  EXPECT_EQ(d.CursorCol(), 50);
+  EXPECT_EQ(d.RowColours(1), Colours({{7, 16}, {10, 50}, {7, 14}}));
+  EXPECT_EQ(d.RowColours(2), Colours({{7, 16}, {10, 50}, {7, 14}}));
+  for (int row : {4, 6, 12, 24}) EXPECT_EQ(d.RowColours(row), Colours({{7, 80}})) << row;
+}
+
+TEST(MakeBuyDialogue, ReferenceCaseShowsTheSummaryTotalsAndBreakeven) {
+  Dialogue d;
+  Screen results;
+  FirstUse(d, kReference).Snap(results).Enter("n");
+  d.Run();
+  ExpectRowsFrom(results, 1,
+                 Join({
+                          "",
+                          "Summary of Inputs:",
+                          "",
+                          "   Cost of purchasing a unit ($) =  100 ",
+                          "   Direct labor hours for making the first unit =  10 ",
+                          "   Slope parameter of the MPF =  .8 ",
+                          "   Direct labor hourly rate ($) =  10 ",
+                          "   Direct materials cost per unit ($) =  20 ",
+                          "   Factory burden rate (%) =  50 ",
+                          "",
+                          "",
+                      },
+                      WithDemand(" 100 ", Manufacturing("      7,022.96"), Purchasing("     10,000.00"), kBreakevenAt24)));
+  EXPECT_EQ(results.CursorRow(), 24);
+  EXPECT_EQ(results.CursorCol(), 33);
+  EXPECT_FLOAT_EQ(d.values().ProgressExponent, -0.3219281f);
+  // "n" goes back to the menu.
+  EXPECT_NE(d.Row(5).find("Q U E L B I X"), std::string::npos) << d.Dump();
+}
+
+TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
+  struct Case {
+    Typed typed;
+    std::vector<std::string> conclusion;
+  };
+  const Case cases[] = {
+      {{"100", "10", ".8", "10", "20", "50", "1"},
+       WithDemand(" 1 ", Manufacturing("        170.00"), Purchasing("        100.00"), kBreakevenAt24)},
+      {{"100", "10", ".8", "10", "20", "50", "0"}, WithoutDemand(kBreakevenAt24)},
+      // Not rounded: 10 or 11 units would give other totals.
+      {{"100", "10", ".8", "10", "20", "50", "10.5"},
+       WithDemand(" 10.5 ", Manufacturing("      1,299.57"), Purchasing("      1,050.00"), kBreakevenAt24)},
+      {{"1000", "10", ".8", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("      7,022.96"), Purchasing("    100,000.00"), kManufactureBetter)},
+      {{"15", "10", ".8", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("      7,022.96"), Purchasing("      1,500.00"), kPurchaseBetter)},
+      {{"20", "10", ".8", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("      7,022.96"), Purchasing("      2,000.00"), kPurchaseBetter)},
+      // Every unit costs as much as the first.
+      {{"15", "10", "1", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("      1,500.00"), kPurchaseBetter)},
+      // PHI 2 gives n = 1: the breakeven before rounding is (P - 1) / 2.
+      {{"6", "1", "2", "4", "1", "0", "0"},
+       WithoutDemand({"For the purchase cost of $ 6 /unit, the breakeven point is at N =  3 .",
+                      "If the demand is less than this number, select the 'PURCHASE' option.",
+                      "If the demand is larger than this number, select the 'MANUFACTURE' option."})},
+      {{"2", "1", "2", "4", "1", "0", "0"},
+       WithoutDemand({"For the purchase cost of $ 2 /unit, the breakeven point is at N =  1 .",
+                      "If the demand is less than this number, select the 'PURCHASE' option.",
+                      "If the demand is larger than this number, select the 'MANUFACTURE' option."})},
+      {{"1.98", "1", "2", "4", "1", "0", "0"}, WithoutDemand(kPurchaseBetter)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("P ") + c.typed.purchase + ", PHI " + c.typed.slope + ", N " + c.typed.demand);
+    Dialogue d;
+    Screen results;
+    FirstUse(d, c.typed).Snap(results);
+    d.Run();
+    ExpectRowsFrom(results, 12, c.conclusion);
+  }
+}
+
+TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
+  const std::string slope_not_positive = "No result: the slope parameter is not above 0.";
+  const std::string slope_half = "No result: a slope parameter of .5 gives a division by 0.";
+  const std::string too_large = "No result: the result is too large for a number.";
+  struct Case {
+    Typed typed;
+    std::vector<std::string> conclusion;
+  };
+  const Case cases[] = {
+      {{"100", "10", "-.8", "10", "20", "50", "100"},
+       WithDemand(" 100 ", slope_not_positive, Purchasing("     10,000.00"), {slope_not_positive})},
+      {{"100", "10", "0", "10", "20", "50", "0"}, WithoutDemand({slope_not_positive})},
+      {{"100", "10", "1", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("     10,000.00"),
+                  {"No result: a slope parameter of 1 gives a division by 0."})},
+      {{"100", "10", ".5", "10", "20", "50", "100"},
+       WithDemand(" 100 ", slope_half, Purchasing("     10,000.00"), {slope_half})},
+      {{"100", "10", ".5", "10", "20", "50", "0"}, WithoutDemand({slope_half})},
+      {{"15", "10", ".5", "10", "20", "50", "100"},
+       WithDemand(" 100 ", slope_half, Purchasing("      1,500.00"), kPurchaseBetter)},
+      {{"100", "0", ".8", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("      2,000.00"), Purchasing("     10,000.00"),
+                  {"No result: the labor cost of the first unit is 0."})},
+      {{"100", "10", ".8", "10", "20", "-100", "0"}, WithoutDemand({"No result: the labor cost of the first unit is 0."})},
+      {{"100", "10", ".8", "10", "20", "50", "-100"},
+       WithDemand("-100 ", "No result: the demand is below 0.", Purchasing("    -10,000.00"), kBreakevenAt24)},
+      {{"100", "-10", ".8", "10", "20", "50", "0"},
+       WithoutDemand({"No result: the labor cost of the first unit is below 0."})},
+      {{"100", "10", ".4", "10", "20", "50", "0"}, WithoutDemand({"No result: the slope parameter is below .5."})},
+      {{"3e38", "10", ".8", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("      7,022.96"), too_large, kManufactureBetter)},
+      // Without the first unit's cost neither option can be called better.
+      {{"15", "3e38", ".8", "3e38", "20", "50", "100"},
+       WithDemand(" 100 ", too_large, Purchasing("      1,500.00"), {too_large})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("P ") + c.typed.purchase + ", T1 " + c.typed.hours + ", PHI " + c.typed.slope +
+                 ", B " + c.typed.burden + ", N " + c.typed.demand);
+    Dialogue d;
+    Screen results;
+    Screen asked_again;
+    FirstUse(d, c.typed).Snap(results).Enter("x").Snap(asked_again);
+    d.Run();
+    ExpectRowsFrom(results, 12, c.conclusion);
+    // The dialogue goes on as usual: two blank lines below the answer, then
+    // the question again.
+    const int question_row = 12 + static_cast<int>(c.conclusion.size()) - 1;
+    EXPECT_EQ(asked_again.RowText(std::min(question_row + 3, 24)), Line(kTryAnother)) << DumpScreen(asked_again);
+  }
+}
+
+TEST(MakeBuyDialogue, ASlopeWithoutAnExponentKeepsTheLastExponent) {
+  Dialogue d;
+  d.values().ProgressExponent = -0.25f;
+  FirstUse(d, {"100", "10", "-.8", "10", "20", "50", "100"});
+  d.Run();
+  EXPECT_EQ(d.values().ProgressExponent, -0.25f);
+}
+
+TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
+  Dialogue d;
+  WorkingValues& v = d.values();
+  v.PurchaseCost = 1234.5678f;     // " 1234.568"
+  v.FirstUnitHours = 123.456f;     // " 123.456"
+  v.SlopeParameter = 0.8125f;      // " .8125", shorter than its cut
+  v.LaborRate = 12.3456f;          // " 12.3456"
+  v.MaterialCost = 98765.43f;      // " 98765.43"
+  v.BurdenRatePercent = 12.345f;   // " 12.345", cut to 5
+  v.UnitsDemanded = 123456789.0f;  // " 1.234568E+08"
+  Screen last_question;
+  Screen results;
+  d.Enter("4").Enter("n").Enter("N").Enter("n").Enter("n").Enter("n").Enter("n").Snap(last_question).Enter("n").Snap(
+      results);
+  d.Run();
+  ExpectRowsFrom(last_question, 1,
+                 Join(kInputHeader, {
+                                        "Cost of purchasing a unit ($) =  1234.56     <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct labor hours for the first unit =  123.4  <== Change it? (Y/N) > N",
+                                        "",
+                                        "Slope parameter of the MPF =  .8125               <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct labor hourly rate ($) =  12.34            <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct materials cost per unit ($) =  98765.4       <== Change it? (Y/N) > n",
+                                        "",
+                                        "Factory burden rate as a (%) of direct labor =  12.3 <== Change it? (Y/N) > n",
+                                        "",
+                                        "Number of units demanded =  1.23456                    <== Change it? (Y/N) > ",
+                                    }));
+  for (int row = 4; row <= 9; ++row) {
+    static const char* const kSummary[] = {
+        "   Cost of purchasing a unit ($) =  1234.568 ",
+        "   Direct labor hours for making the first unit =  123.456 ",
+        "   Slope parameter of the MPF =  .8125 ",
+        "   Direct labor hourly rate ($) =  12.3456 ",
+        "   Direct materials cost per unit ($) =  98765.43 ",
+        "   Factory burden rate (%) =  12.345 ",
+    };
+    EXPECT_EQ(results.RowText(row), Line(kSummary[row - 4])) << DumpScreen(results);
+  }
+  EXPECT_EQ(results.RowText(14), Line("With a demand of  1.234568E+08 units ,"));
+  EXPECT_EQ(v.PurchaseCost, 1234.5678f);
+  EXPECT_EQ(v.BurdenRatePercent, 12.345f);
+}
+
+TEST(MakeBuyDialogue, OnlyLowerOrUpperCaseNKeepsAValue) {
+  const std::string question = "Cost of purchasing a unit ($) =  100     <== Change it? (Y/N) > ";
+  for (const char* answer : {"Y", "y", "", "no", "Nein", "x"}) {
+    Dialogue d;
+    PresetReference(d);
+    d.Enter("4").Enter(answer).Enter("250");
+    d.Run();
+    EXPECT_EQ(d.Row(12), Line(question + answer)) << answer;
+    EXPECT_EQ(d.Row(13), Line("Cost of purchasing a unit ($) =  250")) << answer;
+    EXPECT_EQ(d.Row(14), Line()) << answer;
+    EXPECT_EQ(d.Row(15), Line("Direct labor hours for the first unit =  10  <== Change it? (Y/N) > ")) << answer;
+    EXPECT_EQ(d.values().PurchaseCost, 250.0f) << answer;
+  }
+  for (const char* answer : {"n", "N"}) {
+    Dialogue d;
+    PresetReference(d);
+    d.Enter("4").Enter(answer);
+    d.Run();
+    EXPECT_EQ(d.Row(12), Line(question + answer)) << answer;
+    EXPECT_EQ(d.Row(13), Line()) << answer;
+    EXPECT_EQ(d.Row(14), Line("Direct labor hours for the first unit =  10  <== Change it? (Y/N) > ")) << answer;
+    EXPECT_EQ(d.values().PurchaseCost, 100.0f) << answer;
+  }
+}
+
+TEST(MakeBuyDialogue, AnUnknownDemandIsAskedForDirectlyOnTheNextPass) {
+  Dialogue d;
+  PresetReference(d);
+  d.values().UnitsDemanded = 0.0f;
+  Screen results;
+  d.Enter("4").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("0").Snap(results).Enter("y");
+  d.Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n");
+  d.Run();
+  ExpectRowsFrom(results, 12, WithoutDemand(kBreakevenAt24));
+  ExpectRowsFrom(d.screen(), 1,
+                 Join(kInputHeader, {
+                                        "Cost of purchasing a unit ($) =  100     <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct labor hours for the first unit =  10  <== Change it? (Y/N) > n",
+                                        "",
+                                        "Slope parameter of the MPF =  .8               <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct labor hourly rate ($) =  10            <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct materials cost per unit ($) =  20       <== Change it? (Y/N) > n",
+                                        "",
+                                        "Factory burden rate as a (%) of direct labor =  50 <== Change it? (Y/N) > n",
+                                        "",
+                                        "Number of units demanded (input 0 if unknown) =  ",
+                                    }));
+}
+
+TEST(MakeBuyDialogue, AnotherAnswerThanYOrNAsksAgainAfterTwoBlankLines) {
+  Dialogue d;
+  Screen again;
+  FirstUse(d, kReference).Enter("yes").Snap(again).Enter("n");
+  d.Run();
+  ExpectRowsFrom(again, 16, Join(kBreakevenAt24, {"", "", kTryAnother + "yes", "", "", kTryAnother}));
+  EXPECT_NE(d.Row(5).find("Q U E L B I X"), std::string::npos) << d.Dump();
+}
+
+TEST(MakeBuyDialogue, MainMenuThroughF1KeepsTheEntriesMadeSoFar) {
+  Dialogue d;
+  d.Enter("4").Enter("100").Enter("10").Enter(".8").F1().Enter("2");
+  d.Run();
+  EXPECT_NE(d.Row(5).find("Q U E L B I X"), std::string::npos) << d.Dump();
+  const WorkingValues& v = d.values();
+  EXPECT_EQ(v.PurchaseCost, 100.0f);
+  EXPECT_EQ(v.FirstUnitHours, 10.0f);
+  EXPECT_EQ(v.SlopeParameter, 0.8f);
+  EXPECT_EQ(v.LaborRate, 0.0f);
+  EXPECT_EQ(v.UnitsDemanded, 0.0f);
+  EXPECT_EQ(v.ProgressExponent, 0.0f);
+}
+
+}  // namespace
+}  // namespace quelbix
