@@ -1,0 +1,248 @@
+#include "support/vt_interpreter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quelbix::testing {
+
+VtInterpreter::VtInterpreter(int rows, int cols, char junk)
+    : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols)), bottom_(rows) {
+  for (Cell& cell : cells_) cell.glyph = std::string(1, junk);
+}
+
+void VtInterpreter::Error(std::string what) { errors_.push_back(std::move(what)); }
+
+void VtInterpreter::Feed(std::string_view bytes) {
+  for (char ch : bytes) {
+    auto b = static_cast<unsigned char>(ch);
+    switch (state_) {
+      case State::kGround:
+        if (utf8_need_ > 0) {
+          if ((b & 0xc0) != 0x80) {
+            Error("broken UTF-8");
+            utf8_need_ = 0;
+            break;
+          }
+          utf8_ += ch;
+          if (--utf8_need_ == 0) Print(utf8_);
+          break;
+        }
+        if (b >= 0x20 && b < 0x7f) {
+          Print(std::string(1, ch));
+        } else if (b >= 0xc2 && b <= 0xf4) {
+          utf8_ = std::string(1, ch);
+          utf8_need_ = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
+        } else if (b == 0x1b) {
+          state_ = State::kEsc;
+        } else if (b == '\r') {
+          col_ = 1;
+          wrap_pending_ = false;
+        } else if (b == '\n') {
+          LineFeed();
+        } else if (b == '\a') {
+          ++bells_;
+        } else if (b == '\b') {
+          if (col_ > 1) --col_;
+          wrap_pending_ = false;
+        } else if (b == 0x0f) {
+          // shift in: the normal character set, already in use
+        } else {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "byte 0x%02x", b);
+          Error(buf);
+        }
+        break;
+      case State::kEsc:
+        state_ = State::kGround;
+        if (ch == '[') {
+          state_ = State::kCsi;
+          params_.clear();
+        } else if (ch == '(') {
+          state_ = State::kEscCharset;
+        } else if (ch == '7') {
+          saved_row_ = row_;
+          saved_col_ = col_;
+          saved_fg_ = fg_;
+          saved_bg_ = bg_;
+        } else if (ch == '8') {
+          row_ = saved_row_;
+          col_ = saved_col_;
+          fg_ = saved_fg_;
+          bg_ = saved_bg_;
+          wrap_pending_ = false;
+        } else {
+          Error(std::string("ESC ") + ch);
+        }
+        break;
+      case State::kEscCharset:
+        state_ = State::kGround;
+        if (ch != 'B') Error(std::string("ESC ( ") + ch);
+        break;
+      case State::kCsi:
+        if (b >= 0x20 && b <= 0x3f) {
+          params_ += ch;
+        } else if (b >= 0x40 && b <= 0x7e) {
+          state_ = State::kGround;
+          Csi(ch);
+        } else {
+          state_ = State::kGround;
+          Error("control byte inside CSI " + params_);
+        }
+        break;
+    }
+  }
+}
+
+void VtInterpreter::Print(std::string glyph) {
+  if (wrap_pending_) {
+    col_ = 1;
+    LineFeed();
+  }
+  cells_[Index(row_, col_)] = Cell{std::move(glyph), fg_, bg_};
+  if (cursor_visible_) ++visible_prints_;
+  if (col_ == cols_) {
+    wrap_pending_ = autowrap_;  // with autowrap off the next character overwrites this one
+  } else {
+    ++col_;
+  }
+}
+
+void VtInterpreter::LineFeed() {
+  wrap_pending_ = false;
+  if (row_ == bottom_) {
+    ScrollUp();
+  } else if (row_ < rows_) {
+    ++row_;
+  }
+}
+
+void VtInterpreter::ScrollUp() {
+  for (int r = top_; r < bottom_; ++r)
+    for (int c = 1; c <= cols_; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
+  Erase(bottom_, 1, cols_);
+  ++scrolls_;
+}
+
+// Erased cells take the current background.
+void VtInterpreter::Erase(int row, int from_col, int to_col) {
+  for (int c = from_col; c <= to_col; ++c) cells_[Index(row, c)] = Cell{" ", kDefault, bg_};
+}
+
+void VtInterpreter::Csi(char final_byte) {
+  std::string what = "CSI " + params_ + final_byte;
+  bool is_private = !params_.empty() && params_[0] == '?';
+  std::vector<int> p;
+  {
+    std::string_view rest = params_;
+    if (is_private) rest.remove_prefix(1);
+    int value = 0;
+    bool any = false;
+    for (char c : rest) {
+      if (c >= '0' && c <= '9') {
+        value = value * 10 + (c - '0');
+        any = true;
+      } else if (c == ';') {
+        p.push_back(any ? value : 0);
+        value = 0;
+        any = false;
+      } else {
+        return Error(what);
+      }
+    }
+    p.push_back(any ? value : 0);
+  }
+  auto param = [&p](std::size_t i, int fallback) { return i < p.size() && p[i] != 0 ? p[i] : fallback; };
+  if (is_private) {
+    if (final_byte != 'h' && final_byte != 'l') return Error(what);
+    bool on = final_byte == 'h';
+    for (int mode : p) {
+      if (mode == 7) {
+        autowrap_ = on;
+      } else if (mode == 25) {
+        cursor_visible_ = on;
+      } else if (mode == 6 && !on) {
+        // origin mode off: positions count from the top of the screen
+      } else {
+        Error(what);
+      }
+    }
+    return;
+  }
+  wrap_pending_ = false;
+  switch (final_byte) {
+    case 'H':
+      row_ = std::clamp(param(0, 1), 1, rows_);
+      col_ = std::clamp(param(1, 1), 1, cols_);
+      break;
+    case 'C': col_ = std::min(cols_, col_ + param(0, 1)); break;
+    case 'J':
+      if (p[0] == 2) {
+        for (int r = 1; r <= rows_; ++r) Erase(r, 1, cols_);
+      } else {
+        Error(what);
+      }
+      break;
+    case 'K':
+      if (p[0] == 0) {
+        Erase(row_, col_, cols_);
+      } else {
+        Error(what);
+      }
+      break;
+    case 'm':
+      for (int code : p) {
+        if (code == 0) {
+          fg_ = kDefault;
+          bg_ = kDefault;
+        } else if (code >= 30 && code <= 37) {
+          fg_ = code - 30;
+        } else if (code >= 90 && code <= 97) {
+          fg_ = code - 90 + 8;
+        } else if (code >= 40 && code <= 47) {
+          bg_ = code - 40;
+        } else {
+          Error(what);
+        }
+      }
+      break;
+    case 'r': {
+      int top = param(0, 1);
+      int bottom = param(1, rows_);
+      if (top < bottom && bottom <= rows_) {
+        top_ = top;
+        bottom_ = bottom;
+      }
+      row_ = 1;
+      col_ = 1;
+      break;
+    }
+    case 'l':
+      if (p.size() != 1 || p[0] != 4) Error(what);  // replace mode
+      break;
+    default:
+      Error(what);
+  }
+}
+
+std::string VtInterpreter::RowText(int row) const {
+  std::string text;
+  for (int c = 1; c <= cols_; ++c) text += At(row, c).glyph;
+  return text;
+}
+
+std::string VtInterpreter::RowColours(int row) const {
+  std::string colours;
+  for (int c = 1; c <= cols_; ++c) {
+    const Cell& cell = At(row, c);
+    if (cell.glyph == " ") {
+      colours += '.';
+    } else if (cell.fg == kDefault) {
+      colours += '-';
+    } else {
+      colours += "0123456789abcdef"[cell.fg];
+    }
+  }
+  return colours;
+}
+
+}  // namespace quelbix::testing

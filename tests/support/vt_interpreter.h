@@ -1,0 +1,89 @@
+// A small terminal for tests: it takes the bytes the renderer writes and
+// rebuilds the grid a terminal would show, so that tests check the picture
+// rather than the bytes. It knows exactly the sequences the program sends;
+// anything else is recorded in Errors().
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelbix::testing {
+
+class VtInterpreter {
+ public:
+  // Colours of a cell: 0 to 15, or kDefault (the terminal's own colours).
+  static constexpr int kDefault = -1;
+
+  struct Cell {
+    std::string glyph = " ";  // one character, as UTF-8
+    int fg = kDefault;
+    int bg = kDefault;
+  };
+
+  // A terminal of `rows` by `cols` (at least 25 by 80), its screen filled
+  // with `junk` in the terminal's own colours, as if another program had
+  // left it there.
+  explicit VtInterpreter(int rows = 25, int cols = 80, char junk = ' ');
+
+  void Feed(std::string_view bytes);
+
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  // The row's glyphs, and one hexadecimal digit per cell for the foreground
+  // of each non-blank cell ("." for a blank, "-" for the default colour).
+  std::string RowText(int row) const;
+  std::string RowColours(int row) const;
+
+  int CursorRow() const { return row_; }
+  int CursorCol() const { return col_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  bool Autowrap() const { return autowrap_; }
+  int ScrollTop() const { return top_; }
+  int ScrollBottom() const { return bottom_; }
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+  int Bells() const { return bells_; }
+  // How often rows scrolled off the top of the scroll region.
+  int Scrolls() const { return scrolls_; }
+  // Characters written while the cursor was visible (a frame should hide it).
+  int PrintsWithCursorShown() const { return visible_prints_; }
+  const std::vector<std::string>& Errors() const { return errors_; }
+
+ private:
+  int Index(int row, int col) const { return (row - 1) * cols_ + (col - 1); }
+  void Print(std::string glyph);
+  void LineFeed();
+  void ScrollUp();
+  void Erase(int row, int from_col, int to_col);
+  void Csi(char final_byte);
+  void Error(std::string what);
+
+  int rows_;
+  int cols_;
+  std::vector<Cell> cells_;
+  int row_ = 1;
+  int col_ = 1;
+  bool wrap_pending_ = false;
+  int fg_ = kDefault;
+  int bg_ = kDefault;
+  bool cursor_visible_ = true;
+  bool autowrap_ = true;
+  int top_ = 1;
+  int bottom_;
+  int saved_row_ = 1;
+  int saved_col_ = 1;
+  int saved_fg_ = kDefault;
+  int saved_bg_ = kDefault;
+  int bells_ = 0;
+  int scrolls_ = 0;
+  int visible_prints_ = 0;
+  std::vector<std::string> errors_;
+
+  // The parser.
+  enum class State { kGround, kEsc, kEscCharset, kCsi } state_ = State::kGround;
+  std::string params_;
+  std::string utf8_;
+  int utf8_need_ = 0;
+};
+
+}  // namespace quelbix::testing
