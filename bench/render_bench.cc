@@ -1,0 +1,186 @@
+// Rendering the logical screen to terminal bytes: time and bytes per frame
+// for the main menu drawn on a cleared screen, each line of a long scrolling
+// output, one typed character, a frame with nothing changed, and a full
+// redraw. "per_char" is the bytes of a frame over its visible characters
+// plus its colour changes; "per_utf8" counts those characters by the bytes
+// of their UTF-8 (three for a frame character).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/console.h"
+#include "shell/menu.h"
+#include "shell/renderer.h"
+#include "shell/session.h"
+
+namespace quelbix {
+namespace {
+
+struct MenuDrawn {};
+
+// Stops the program at its first wait for a key, with the menu drawn.
+struct StopAtFirstKey : Keyboard {
+  Key WaitKey() override { throw MenuDrawn{}; }
+};
+
+struct NoKeys : Keyboard {
+  Key WaitKey() override { return Key::Of(KeyCode::kEnter); }
+};
+
+Screen MainMenuScreen() {
+  F1Trap trap;
+  StopAtFirstKey keys;
+  Console con(keys, trap);
+  Session s(con);
+  try {
+    RunMainMenu(s);
+  } catch (const MenuDrawn&) {
+  }
+  return con.screen();
+}
+
+// What a frame must send at the least: its non-blank cells (counted as
+// characters, and as the bytes of their UTF-8), and the colour changes
+// between them in reading order.
+struct Visible {
+  double characters = 0, utf8_bytes = 0, colour_changes = 0;
+};
+Visible VisibleOf(const Screen& screen, int first_row = 1, int last_row = Screen::kRows) {
+  Visible v;
+  int colour = -1;
+  for (int r = first_row; r <= last_row; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Screen::Cell& cell = screen.At(r, c);
+      if (cell.ch == ' ') continue;
+      v.characters += 1;
+      v.utf8_bytes += static_cast<double>(std::string_view(Cp437ToUtf8(cell.ch)).size());
+      if (cell.colour != colour) v.colour_changes += 1, colour = cell.colour;
+    }
+  return v;
+}
+
+void Ratios(benchmark::State& state, double bytes, const Visible& v) {
+  state.counters["bytes_per_frame"] = bytes;
+  state.counters["per_char"] = bytes / (v.characters + v.colour_changes);
+  state.counters["per_utf8"] = bytes / (v.utf8_bytes + v.colour_changes);
+}
+
+void BM_RenderMainMenu(benchmark::State& state) {
+  Screen menu = MainMenuScreen();
+  Screen cleared = menu;
+  cleared.Clear();
+  cleared.SetKeyLine(false);
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Renderer r(true);
+    out.clear();
+    r.Present(cleared, out);
+    out.clear();
+    state.ResumeTiming();
+    r.Present(menu, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
+}
+BENCHMARK(BM_RenderMainMenu);
+
+// The screens of a long output: one 60-character line more at the bottom
+// of the text window each, scrolling it.
+std::vector<Screen> ScrollingScreens(int count) {
+  F1Trap trap;
+  NoKeys keys;
+  Console con(keys, trap);
+  con.SetKeyLine(false);
+  con.MoveCursor(24, 1);
+  std::vector<Screen> screens;
+  for (int i = 0; i < count; ++i) {
+    con.WriteText("Number of units", false);
+    con.WriteText(" = ", false);
+    con.WritePicture("########", static_cast<float>(100 + i), false);
+    con.WriteText("          Unit cost = ", false);
+    con.WritePicture("#####.##", 5521.01f - static_cast<float>(i), true);
+    screens.push_back(con.screen());
+  }
+  return screens;
+}
+
+void BM_RenderScrolledLine(benchmark::State& state) {
+  const std::vector<Screen> screens = ScrollingScreens(2000);
+  Renderer r(true);
+  std::string out;
+  r.Present(screens[0], out);
+  std::size_t i = 1, bytes = 0, frames = 0;
+  for (auto _ : state) {
+    if (i == screens.size()) {
+      state.PauseTiming();
+      r.Invalidate();
+      out.clear();
+      r.Present(screens[0], out);
+      i = 1;
+      state.ResumeTiming();
+    }
+    out.clear();
+    r.Present(screens[i++], out);
+    bytes += out.size();
+    ++frames;
+    benchmark::DoNotOptimize(out.data());
+  }
+  Ratios(state, static_cast<double>(bytes) / static_cast<double>(frames), VisibleOf(screens[1], 23, 23));
+}
+BENCHMARK(BM_RenderScrolledLine);
+
+// One character typed at the menu's prompt.
+void BM_RenderTypedCharacter(benchmark::State& state) {
+  Screen before = MainMenuScreen();
+  Screen after = before;
+  after.PutChar('3');
+  Renderer r(true);
+  std::string out;
+  r.Present(before, out);
+  std::size_t bytes = 0;
+  bool forth = true;
+  for (auto _ : state) {
+    out.clear();
+    r.Present(forth ? after : before, out);
+    forth = !forth;
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderTypedCharacter);
+
+void BM_RenderUnchanged(benchmark::State& state) {
+  Screen menu = MainMenuScreen();
+  Renderer r(true);
+  std::string out;
+  r.Present(menu, out);
+  for (auto _ : state) {
+    out.clear();
+    r.Present(menu, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_RenderUnchanged);
+
+void BM_RenderRedraw(benchmark::State& state) {
+  Screen menu = MainMenuScreen();
+  Renderer r(true);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    r.Redraw(menu, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_RenderRedraw);
+
+}  // namespace
+}  // namespace quelbix
