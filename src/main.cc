@@ -1,0 +1,36 @@
+// QUELBIX: the program on a real terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "shell/console.h"
+#include "shell/keyboard.h"
+#include "shell/menu.h"
+#include "shell/session.h"
+#include "shell/terminal.h"
+
+int main() {
+  using namespace quelbix;
+  // Not a terminal: say so, and send it no escape sequence.
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fputs("quelbix: needs an interactive terminal\n", stderr);
+    return 1;
+  }
+  F1Trap trap;
+  try {
+    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap);
+    Console console(terminal, trap, &terminal);
+    Session session(console);
+    try {
+      RunMainMenu(session);
+    } catch (const ProgramExit& exit) {
+      terminal.Present(console.screen());  // the last screen stays as the program left it
+      terminal.Close();
+      return exit.status;
+    }
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "quelbix: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,103 @@
+// The real keyboard and screen: a terminal in raw mode.
+//
+// A reader thread waits on the input and on a self-pipe, decodes the bytes
+// into keys, offers every F1 press to the F1 trap and queues the other keys
+// in order for WaitKey. Signal handlers only write a byte to the pipe
+// (resize, continue, suspend) or, for the signals that end the program,
+// give the terminal back with async-signal-safe calls before the program
+// dies of the signal.
+//
+// How the terminal is left and found:
+// - The normal screen, not the alternate one: the program owns the whole
+//   screen while it runs, and what it leaves at its end ("*Break*" and "Hit
+//   any key to return to system", or the cleared screen with the
+//   function-key line) stays there for the user to see, with the cursor
+//   where the program left it. The Linux console has no alternate screen
+//   either.
+// - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
+//   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
+//   output processing (the renderer places everything itself). Modes are
+//   changed with TCSANOW and TCSADRAIN, never by flushing: keys typed ahead
+//   are never thrown away. The terminal is never asked anything.
+// - Ctrl+Z suspends the program as the terminal would without raw mode:
+//   the terminal is given back, the whole job stops, and on its return raw
+//   mode is taken again and the screen drawn from scratch. An outside
+//   SIGTSTP does the same.
+// - After SIGTERM, SIGHUP, SIGQUIT, SIGINT, a crash or an uncaught
+//   exception the modes are restored and the cursor put at the start of row
+//   25, so the shell's prompt comes below the program's text window.
+// - When the input is gone (the terminal hung up without a SIGHUP reaching
+//   us), WaitKey ends the program with status 1.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "shell/display.h"
+#include "shell/keyboard.h"
+#include "shell/renderer.h"
+
+namespace quelbix {
+
+class Terminal : public Keyboard, public Display {
+ public:
+  // Takes over the terminal on `in` and `out` (usually the same one):
+  // raw mode, the reader thread, the signal handlers. One Terminal at a
+  // time. Throws std::system_error when `in` is not a terminal.
+  Terminal(int in, int out, F1Trap& trap);
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  Key WaitKey() override;
+  void Present(const Screen& screen) override;
+  void Redraw(const Screen& screen) override;
+  void Beep() override;
+
+  // Gives the terminal back as it was found; the cursor stays where the
+  // last frame put it. Later calls do nothing.
+  void Close();
+
+  // Bytes written to the terminal so far (for measurements).
+  std::uint64_t BytesWritten() const { return bytes_written_.load(std::memory_order_relaxed); }
+
+ private:
+  void ReadLoop();
+  void Deliver(const Key& key);
+  void OnResize();
+  void OnContinue();
+  void Suspend();
+  bool LargeEnough() const;
+  void Show(std::string& out);  // one write, under out_mutex_
+
+  int in_;
+  int out_;
+  F1Trap& trap_;
+  int wake_read_ = -1;
+  int wake_write_ = -1;
+  bool closed_ = false;
+  std::thread reader_;
+
+  std::mutex key_mutex_;
+  std::condition_variable key_ready_;
+  std::deque<Key> keys_;
+  bool input_lost_ = false;
+
+  std::mutex out_mutex_;  // the renderer and the terminal's output
+  Renderer renderer_;
+  bool suspended_ = false;  // the terminal is given back for now: show nothing
+  std::uint64_t shown_size_ = ~std::uint64_t{0};  // the size generation the terminal shows
+  std::atomic<std::uint64_t> size_generation_{0};
+  std::atomic<int> cols_{80};
+  std::atomic<int> rows_{25};
+  std::atomic<std::uint64_t> bytes_written_{0};
+};
+
+}  // namespace quelbix

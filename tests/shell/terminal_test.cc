@@ -1,0 +1,237 @@
+// The terminal on a pseudo-terminal: keys in, frames out, and the modes
+// given back on every way out.
+#include "shell/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/console.h"
+#include "support/vt_interpreter.h"
+
+namespace quelbix {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+
+  explicit Pty(int cols = 80, int rows = 25) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    Resize(cols, rows);
+  }
+  ~Pty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  void Resize(int cols, int rows) const {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(cols);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master, TIOCSWINSZ, &size);
+  }
+  void Type(std::string_view bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Reads what the program wrote until `done` says it is all there, or
+  // five seconds have gone by.
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done) const {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done(got) && std::chrono::steady_clock::now() < deadline) {
+      pollfd fd{master, POLLIN, 0};
+      if (::poll(&fd, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  std::string ReadUntilEndsWith(std::string_view tail) const {
+    return ReadUntil([tail](const std::string& s) { return s.ends_with(tail); });
+  }
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+termios ModesOf(int fd) {
+  termios t{};
+  ::tcgetattr(fd, &t);
+  return t;
+}
+
+std::string Names(Terminal& t, int count) {
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    Key k = t.WaitKey();
+    if (!names.empty()) names += ' ';
+    names += k.code == KeyCode::kChar ? std::string(1, static_cast<char>(k.ch))
+             : k.IsF1()               ? std::string("F1")
+             : k.code == KeyCode::kResize ? std::string("Resize")
+                                          : std::string("key");
+  }
+  return names;
+}
+
+// A hung reader would hang the test: end it instead.
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::alarm(20); }
+  void TearDown() override { ::alarm(0); }
+};
+
+TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before = ModesOf(pty.slave);
+  F1Trap trap;
+  {
+    Terminal t(pty.slave, pty.slave, trap);
+    termios raw = ModesOf(pty.slave);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    t.Close();
+    EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
+  }
+  EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
+}
+
+TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap);
+  trap.Arm();
+  pty.Type("ab\x1bOP");
+  pty.Type("c\x1b[11");  // the rest of the sequence comes in a later write
+  pty.Type("~d\x1b[1;5P\x03");
+  EXPECT_EQ(Names(t, 4), "a b c d");
+  EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kCtrlC));  // a key, not a signal
+  EXPECT_TRUE(trap.TakePending());
+  EXPECT_FALSE(trap.TakePending());  // three presses, one pending
+  trap.Disarm();
+  pty.Type("\x1bOPe");
+  EXPECT_EQ(Names(t, 2), "F1 e");
+}
+
+TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap);
+  Screen s;
+  s.SetKeyLine(false);
+  s.MoveCursor(5, 30);
+  s.SetForeground(12);
+  for (char c : std::string_view("Q U E L B I X   2.0")) s.PutChar(static_cast<std::uint8_t>(c));
+  t.Present(s);
+  testing::VtInterpreter vt(25, 80, '#');
+  vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
+  EXPECT_EQ(vt.RowText(5), std::string(29, ' ') + "Q U E L B I X   2.0" + std::string(32, ' '));
+  EXPECT_EQ(vt.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(vt.CursorCol(), 49);
+  t.Beep();
+  t.Close();
+  vt.Feed(pty.ReadUntilEndsWith(Renderer::kRestoreModes));
+  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(vt.Bells(), 1);
+  EXPECT_TRUE(vt.Autowrap());
+  EXPECT_EQ(vt.CursorRow(), 5);
+  EXPECT_EQ(vt.CursorCol(), 49);
+}
+
+TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  Pty pty(60, 20);
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap);
+  Screen s;
+  s.PutChar('x');
+  t.Present(s);
+  std::string notice = pty.ReadUntil([](const std::string& got) { return got.ends_with("(now 60x20)"); });
+  EXPECT_TRUE(notice.ends_with("Please enlarge the terminal to 80x25 (now 60x20)"));
+  pty.Type("12");
+  EXPECT_EQ(Names(t, 2), "1 2");  // keys typed meanwhile still come
+  pty.Resize(80, 25);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(Names(t, 1), "Resize");
+  t.Redraw(s);
+  testing::VtInterpreter vt(25, 80, '#');
+  vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
+  EXPECT_EQ(vt.RowText(1), "x" + std::string(79, ' '));
+  EXPECT_EQ(vt.RowText(25), "1       2       3       4       5       6       7       8       9       10      ");
+}
+
+TEST_F(TerminalTest, InputGoneEndsTheProgram) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap);
+  pty.Type("z");
+  EXPECT_EQ(t.WaitKey(), Key::Char('z'));
+  ::close(pty.master);
+  pty.master = -1;
+  try {
+    t.WaitKey();
+    ADD_FAILURE() << "no ProgramExit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+}
+
+// The program dies of `end` while it shows a frame; the modes are back as
+// they were, and it died of that very signal.
+void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before = ModesOf(pty.slave);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    F1Trap trap;
+    Terminal t(pty.slave, pty.slave, trap);
+    Screen s;
+    t.Present(s);
+    end();
+    ::_exit(99);
+  }
+  std::string out = pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kRestoreModes) != std::string::npos; });
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+  EXPECT_EQ(WTERMSIG(status), signal);
+  EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
+  EXPECT_NE(out.find(Renderer::kRestoreModes), std::string::npos);
+}
+
+TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExceptions) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    ExpectGivenBackWhenKilled([sig] { ::raise(sig); }, sig);
+  }
+  ExpectGivenBackWhenKilled([] {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }, SIGSEGV);
+  ExpectGivenBackWhenKilled([] { std::terminate(); }, SIGABRT);
+}
+
+}  // namespace
+}  // namespace quelbix
