@@ -1,8 +1,108 @@
 #include "progress/labor_hours.h"
 
-namespace quelbix {
+#include <optional>
+#include <string_view>
 
-// Not built yet: back to the menu at once.
-void CalculateDirectLaborHours(Session& s) { PollF1Trap(s); }
+#include "progress/progress_model.h"
+#include "shell/domain_messages.h"
+
+namespace quelbix {
+namespace {
+
+constexpr int kHeadingColour = 10;
+constexpr int kTextColour = 7;
+constexpr int kShownWidth = 6;
+
+constexpr std::string_view kFirstUnitPrompt = "Direct labor hours for the first unit = ";
+constexpr std::string_view kSlopePrompt = "Slope parameter of the MPF (in decimal) = ";
+
+void BlankLine(Console& con) { con.WriteText("", true); }
+
+void WriteHeading(Console& con) {
+  con.ClearScreen();
+  con.MoveCursor(2, 25);
+  con.SetForeground(kHeadingColour);
+  con.WriteText("Calculation of Direct Labor Hours", true);
+  con.MoveCursor(3, 25);
+  con.WriteText("---------------------------------", true);
+  con.SetForeground(kTextColour);
+  BlankLine(con);
+  BlankLine(con);
+  con.WriteText("Inputs:", true);
+  BlankLine(con);
+}
+
+void ReadInputs(Session& s) {
+  Console& con = s.console;
+  // A new first-unit value is typed on a cleared screen; a new slope
+  // parameter right below its question.
+  KeepOrChange(s, s.values.FirstUnitHours, kFirstUnitPrompt, kShownWidth, "     <== Change it? (Y/N) > ",
+               kFirstUnitPrompt, [&con] {
+                 con.ClearScreen();
+                 BlankLine(con);
+               });
+  if (s.values.SlopeParameter != 0.0f) BlankLine(con);
+  KeepOrChange(s, s.values.SlopeParameter, kSlopePrompt, kShownWidth, "   <== Change it? (Y/N) > ", kSlopePrompt);
+}
+
+void WriteNoResult(Console& con, std::string_view reason) { con.WriteText(NoResultLine(reason), true); }
+
+// The results of one unit number, or the one line that says why there are none.
+void ComputeAndWrite(Session& s, float UnitNumber) {
+  Console& con = s.console;
+  const std::optional<float> exponent = ExponentOfSlope(s.values.SlopeParameter);
+  LaborHours r;
+  if (exponent) {
+    s.values.ProgressExponent = *exponent;
+    PollF1Trap(s);
+    r = ComputeLaborHours(UnitNumber, s.values.FirstUnitHours, s.values.ProgressExponent,
+                          [&s] { PollF1Trap(s); });
+  }
+
+  BlankLine(con);
+  con.WriteText("Results:", true);
+  BlankLine(con);
+  if (!exponent) {
+    WriteNoResult(con, kSlopeNotPositive);
+    return;
+  }
+  if (r.status != LaborHoursStatus::kComputed) {
+    WriteNoResult(con, NoLaborHoursReason(r.status));
+    return;
+  }
+  con.WriteText("                        Direct labor hours =  ", false);
+  con.WriteNumber(r.UnitLaborHours, true);
+  con.WriteText("             Cumulative direct labor hours =  ", false);
+  con.WriteNumber(r.CumulativeHours, true);
+  con.WriteText("     Cumulative average direct labor hours =  ", false);
+  con.WriteNumber(r.CumulativeAverageHours, true);
+}
+
+}  // namespace
+
+void CalculateDirectLaborHours(Session& s) {
+  Console& con = s.console;
+  for (;;) {
+    WriteHeading(con);
+    ReadInputs(s);
+
+    for (;;) {
+      PollF1Trap(s);
+      BlankLine(con);
+      const float UnitNumber = con.ReadNumber("Enter the unit number (0 to stop): ");
+      PollF1Trap(s);
+      if (UnitNumber < 1.0f) break;
+      ComputeAndWrite(s, UnitNumber);
+    }
+
+    YesNo answer = YesNo::kNeither;
+    do {
+      BlankLine(con);
+      answer = YesNoAnswer(con.ReadText("Try another set of data (Y/N) > "));
+      PollF1Trap(s);
+    } while (answer == YesNo::kNeither);
+    if (answer == YesNo::kNo) return;
+  }
+}
 
 }  // namespace quelbix

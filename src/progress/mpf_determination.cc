@@ -1,8 +1,140 @@
 #include "progress/mpf_determination.h"
 
-namespace quelbix {
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
 
-// Not built yet: back to the menu at once.
-void DetermineMpfFromData(Session& s) { PollF1Trap(s); }
+#include "progress/progress_model.h"
+#include "shell/domain_messages.h"
+
+namespace quelbix {
+namespace {
+
+constexpr int kHeadingColour = 10;
+constexpr int kTextColour = 7;
+
+// The observed points: data point i at position i, position 0 unused. The
+// tables live for the whole run; each set writes its positions before
+// anything reads them.
+struct ObservedPoints {
+  std::array<float, kMaxDataPoints + 1> ObservedUnits{};
+  std::array<float, kMaxDataPoints + 1> ObservedHours{};
+};
+
+ObservedPoints& Tables() {
+  static ObservedPoints tables;
+  return tables;
+}
+
+void BlankLine(Console& con) { con.WriteText("", true); }
+
+void WriteHeading(Console& con) {
+  con.ClearScreen();
+  con.MoveCursor(2, 22);
+  con.SetForeground(kHeadingColour);
+  con.WriteText("MPF Determination From Empirical Data", true);
+  con.MoveCursor(3, 22);
+  con.WriteText("-------------------------------------", true);
+  con.SetForeground(kTextColour);
+  BlankLine(con);
+  BlankLine(con);
+  con.WriteText("Data Inputs:", true);
+  BlankLine(con);
+}
+
+float ReadDataPointCount(Session& s) {
+  float DataPointCount = 0.0f;
+  do {
+    DataPointCount = s.console.ReadNumber("    1)  The number of data points (at least 2) = ");
+    PollF1Trap(s);
+  } while (!IsTakenCount(DataPointCount));
+  return DataPointCount;
+}
+
+// Reads data point `i` into the tables, again after a refusal line as long as
+// a logarithm of it does not exist.
+void ReadDataPoint(Session& s, ObservedPoints& t, int i) {
+  Console& con = s.console;
+  for (;;) {
+    con.WriteText("        Data point", false);
+    con.WriteNumber(static_cast<float>(i), false);
+    auto [unit, hours] = con.ReadTwoNumbers(":   ");
+    t.ObservedUnits[i] = unit;
+    t.ObservedHours[i] = hours;
+    PollF1Trap(s);
+    const DataPointFault fault = CheckDataPoint(unit, hours);
+    if (fault == DataPointFault::kNone) return;
+    con.WriteText(RefusalLine(WantedDataPoint(fault)), true);
+  }
+}
+
+void WriteResults(Console& con, const MpfFit& fit) {
+  BlankLine(con);
+  con.WriteText("Results:", true);
+  BlankLine(con);
+  if (fit.status != MpfFitStatus::kFitted) {
+    con.WriteText(NoResultLine(NoFitReason(fit.status)), true);
+    return;
+  }
+  con.WriteText("        Direct labor hours for the first unit =  ", false);
+  con.WriteNumber(fit.FirstUnitHours, true);
+  con.WriteText("                              Slope parameter =  ", false);
+  con.WriteNumber(fit.SlopeParameter, true);
+  con.WriteText("                                            n =  ", false);
+  con.WriteNumber(fit.ProgressExponent, true);
+}
+
+}  // namespace
+
+void DetermineMpfFromData(Session& s) {
+  Console& con = s.console;
+  ObservedPoints& t = Tables();
+  for (;;) {
+    WriteHeading(con);
+    const float DataPointCount = ReadDataPointCount(s);
+
+    BlankLine(con);
+    float SumLogUnits = 0.0f;
+    float SumLogHours = 0.0f;
+    con.WriteText("    2)  Labor hours for each unit", true);
+    con.WriteText("        input format: 'unit number, labor hours' (e.g., 4, 5.6)", true);
+    BlankLine(con);
+
+    for (int i = 1; static_cast<float>(i) <= DataPointCount; ++i) {
+      PollF1Trap(s);
+      ReadDataPoint(s, t, i);
+      SumLogUnits = AddLogarithm(t.ObservedUnits[i], SumLogUnits);
+      PollF1Trap(s);
+      SumLogHours = AddLogarithm(t.ObservedHours[i], SumLogHours);
+    }
+    PollF1Trap(s);
+
+    const auto read = static_cast<std::size_t>(DataPointCount);
+    const MpfFit fit = FitMpf(std::span<const float>(t.ObservedUnits).subspan(1, read),
+                              std::span<const float>(t.ObservedHours).subspan(1, read), DataPointCount,
+                              SumLogUnits, SumLogHours, [&s] { PollF1Trap(s); });
+    // The fit is formed whole first, so that one without a value leaves the
+    // working values as they were; a fit is then stored value by value, and
+    // the main menu option between the stores keeps those already made.
+    if (fit.status == MpfFitStatus::kFitted) {
+      s.values.ProgressExponent = fit.ProgressExponent;
+      PollF1Trap(s);
+      s.values.FirstUnitHours = fit.FirstUnitHours;
+      PollF1Trap(s);
+      s.values.SlopeParameter = fit.SlopeParameter;
+      PollF1Trap(s);
+    }
+    WriteResults(con, fit);
+
+    YesNo answer = YesNo::kNeither;
+    do {
+      BlankLine(con);
+      answer = YesNoAnswer(con.ReadText("Try another set of data (Y/N) > "));
+      PollF1Trap(s);
+    } while (answer == YesNo::kNeither);
+    if (answer == YesNo::kNo) return;
+  }
+}
 
 }  // namespace quelbix
