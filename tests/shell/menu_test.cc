@@ -107,12 +107,12 @@ TEST(MainMenu, ChoicesBetweenTheWholeNumbersRunNothing) {
 }
 
 TEST(MainMenu, ChoicesAreReadAsNumbers) {
-  for (const char* answer : {" 3", "3e0", "1 ", "+2"}) {
+  for (const char* answer : {" 3", "3e0", "3 ", "+3"}) {
     Dialogue d;
-    Screen after;
-    d.Enter(answer).Snap(after);
+    Screen first;
+    d.Enter(answer).Snap(first);
     d.Run();
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(after.RowText(r), kMenu[r - 1]) << answer << r;
+    EXPECT_EQ(first.RowText(2), testing::LineAt(15, "Item Cost Calculation and Sensitivity Analysis")) << answer;
   }
 }
 
