@@ -1,0 +1,264 @@
+// The input screens of the item cost calculation: the parameter list, the
+// entries of the seven other parameters and the limits of the swept one.
+#include "itemcost/item_cost.h"
+
+#include <gtest/gtest.h>
+
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Colours;
+using testing::Dialogue;
+using testing::Line;
+using testing::LineAt;
+
+const std::string kParameterList[] = {
+    Line("Input Parameters:"),
+    Line(),
+    Line("     1. Number of units to be produced"),
+    Line("     2. Production rate"),
+    Line("     3. Direct labor hours for the first unit"),
+    Line("     4. Slope parameter of the MPF"),
+    Line("     5. Direct labor cost"),
+    Line("     6. Direct material cost"),
+    Line("     7. Factory burden rate"),
+    Line("     8. Interest rate"),
+    Line(),
+    Line("Choose the parameter for sensitivity analysis: "),
+};
+
+void ExpectFirstScreen(const Screen& screen) {
+  EXPECT_EQ(screen.RowText(1), Line());
+  EXPECT_EQ(screen.RowText(2), LineAt(15, "Item Cost Calculation and Sensitivity Analysis"));
+  EXPECT_EQ(screen.RowText(3), LineAt(15, "----------------------------------------------"));
+  EXPECT_EQ(screen.RowText(4), Line());
+  for (int r = 5; r <= 16; ++r) EXPECT_EQ(screen.RowText(r), kParameterList[r - 5]) << r;
+  for (int r = 17; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), Line()) << r;
+  EXPECT_EQ(screen.CursorRow(), 16);
+  EXPECT_EQ(screen.CursorCol(), 48);
+}
+
+// Every working value set, so that each parameter is shown with its
+// "Change it?" question.
+WorkingValues AllSet() {
+  WorkingValues v;
+  v.UnitsToProduce = 100;
+  v.ProductionRate = 25;
+  v.FirstUnitHours = 1000;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10;
+  v.MaterialCost = 50;
+  v.BurdenRatePercent = 100;
+  v.InterestRatePercent = 10;
+  return v;
+}
+
+TEST(ItemCostInput, FirstScreenListsTheParametersBelowTheGreenTitle) {
+  Dialogue d;
+  Screen first;
+  d.Enter("3").Snap(first);
+  d.Run();
+  ExpectFirstScreen(first);
+  Dialogue colours;
+  colours.Enter("3");
+  colours.Run();
+  EXPECT_EQ(colours.RowColours(2), Colours({{7, 14}, {10, 46}, {7, 20}}));
+  EXPECT_EQ(colours.RowColours(3), Colours({{7, 14}, {10, 46}, {7, 20}}));
+  EXPECT_EQ(colours.RowColours(5), Colours({{7, 80}}));
+  EXPECT_EQ(colours.RowColours(16), Colours({{7, 80}}));
+}
+
+TEST(ItemCostInput, ChoicesOtherThanTheWholeNumbersOneToEightRedrawTheFirstScreen) {
+  for (const char* choice : {"0", "9", "-1", "2.5", ""}) {
+    Dialogue d;
+    Screen again;
+    d.Enter("3").Enter(choice).Snap(again);
+    d.Run();
+    SCOPED_TRACE(choice);
+    ExpectFirstScreen(again);
+  }
+}
+
+TEST(ItemCostInput, FirstRunAsksEveryParameterDirectly) {
+  Dialogue d;
+  Screen inputs;
+  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("100");
+  d.Enter("25").Enter("1000").Enter("0.8").Enter("10").Enter("50").Enter("100").Snap(inputs).Enter("10");
+  d.Run();
+  const std::string expected[] = {
+      Line(),
+      Line("Enter inputs:"),
+      Line("-------------"),
+      Line(),
+      Line("Number of units to be produced :"),
+      Line("  Lower limit = 100"),
+      Line("  Upper limit = 300"),
+      Line("  Step size   = 100"),
+      Line(),
+      Line("Production rate (units/period) =  25"),
+      Line(),
+      Line("Direct labor hours for the first unit = 1000"),
+      Line(),
+      Line("Slope parameter of the MPF (0.5 < PHI <= 1.0) = 0.8"),
+      Line(),
+      Line("Direct labor hourly rate ($) = 10"),
+      Line(),
+      Line("Direct materials cost per unit ($) = 50"),
+      Line(),
+      Line("Factory burden rate as a (%) of direct labor = 100"),
+      Line(),
+      Line("Interest rate (%) = "),
+      Line(),
+  };
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << testing::DumpScreen(inputs);
+  EXPECT_EQ(d.values().ProductionRate, 25.0f);
+  EXPECT_EQ(d.values().InterestRatePercent, 10.0f);
+  EXPECT_EQ(d.values().UnitsToProduce, 300.0f);  // the last row of the table
+}
+
+TEST(ItemCostInput, OnlyNOrCapitalNKeepsAShownValue) {
+  Dialogue d;
+  d.values() = AllSet();
+  d.values().FirstUnitHours = 1234.5678f;  // shown cut to 6 characters
+  d.values().MaterialCost = 123.45678f;    // and to 8
+  Screen inputs;
+  d.Enter("3").Enter("8");
+  d.Enter("n").Enter("N");
+  d.Enter("Y").Enter("900").Enter("y").Enter("0.85").Enter("no").Enter("12").Enter("").Enter("55");
+  d.Enter("x").Snap(inputs).Enter("90");
+  d.Run();
+  const std::string expected[] = {
+      Line(),
+      Line("Enter inputs:"),
+      Line("-------------"),
+      Line(),
+      Line("Number of units to be produced =  100               <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Production rate (units/period) =  25              <== Change it? (Y/N) > N"),
+      Line(),
+      Line("Direct labor hours for the first unit =  1234.  <== Change it? (Y/N) > Y"),
+      Line("Direct labor hours for the first unit = 900"),
+      Line(),
+      Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > y"),
+      Line("Slope parameter of the MPF (0.5 < PHI <= 1.0) = 0.85"),
+      Line(),
+      Line("Direct labor hourly rate ($) =  10       <== Change it? (Y/N) > no"),
+      Line("Direct labor hourly rate ($) = 12"),
+      Line(),
+      Line("Direct materials cost per unit ($) =  123.456      <== Change it? (Y/N) > "),
+      Line("Direct materials cost per unit ($) = 55"),
+      Line(),
+      Line("Factory burden rate as a (%) of direct labor =  100   <== Change it? (Y/N) > x"),
+      Line("Factory burden rate as a (%) of direct labor = "),
+  };
+  for (int r = 1; r <= 22; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << testing::DumpScreen(inputs);
+  const WorkingValues& v = d.values();
+  EXPECT_EQ(v.UnitsToProduce, 100.0f);
+  EXPECT_EQ(v.ProductionRate, 25.0f);
+  EXPECT_EQ(v.FirstUnitHours, 900.0f);
+  EXPECT_EQ(v.SlopeParameter, 0.85f);
+  EXPECT_EQ(v.LaborRate, 12.0f);
+  EXPECT_EQ(v.MaterialCost, 55.0f);
+  EXPECT_EQ(v.BurdenRatePercent, 90.0f);
+  EXPECT_EQ(v.InterestRatePercent, 10.0f);  // swept, not touched by the input screen
+}
+
+TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
+  struct Case {
+    int choice;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {1, "Number of units to be produced :"},
+      {3, "Direct labor hours for the first unit :"},
+      {4, "Slope parameter of the MPF (0.5 < PHI <= 1.0):"},
+      {8, "Interest rate (%):"},
+  };
+  for (const Case& c : cases) {
+    Dialogue d;
+    d.values() = AllSet();
+    Screen limits;
+    d.Enter("3").Enter(std::to_string(c.choice));
+    for (int p = 1; p < c.choice; ++p) d.Enter("n");
+    d.Snap(limits);
+    d.Run();
+    const int row = 5 + 2 * (c.choice - 1);
+    EXPECT_EQ(limits.RowText(row), Line(c.heading)) << c.choice;
+    EXPECT_EQ(limits.RowText(row + 1), Line("  Lower limit = ")) << c.choice;
+    if (c.choice == 3) {
+      EXPECT_EQ(limits.RowText(row - 2), Line("Production rate (units/period) =  25              <== Change it? (Y/N) > n"));
+    }
+  }
+  // After the limits of the first unit hours, the slope parameter is offered.
+  Dialogue d;
+  d.values() = AllSet();
+  Screen slope;
+  d.Enter("3").Enter("3").Enter("n").Enter("n").Enter("5").Enter("5").Snap(slope);
+  d.Run();
+  EXPECT_EQ(slope.RowText(12), Line());
+  EXPECT_EQ(slope.RowText(13), Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > "));
+  EXPECT_EQ(d.values().FirstUnitHours, 1000.0f);
+}
+
+TEST(ItemCostInput, UpperLimitIsAskedAgainWhileBelowTheLowerAndEqualLimitsAskNoStep) {
+  Dialogue d;
+  Screen next;
+  d.Enter("3").Enter("1").Enter("10").Enter("5").Enter("9.99").Enter("10").Snap(next);
+  d.Run();
+  EXPECT_EQ(next.RowText(5), Line("Number of units to be produced :"));
+  EXPECT_EQ(next.RowText(6), Line("  Lower limit = 10"));
+  EXPECT_EQ(next.RowText(7), Line("  Upper limit = 5"));
+  EXPECT_EQ(next.RowText(8), Line("  Upper limit = 9.99"));
+  EXPECT_EQ(next.RowText(9), Line("  Upper limit = 10"));
+  EXPECT_EQ(next.RowText(10), Line());
+  EXPECT_EQ(next.RowText(11), Line("Production rate (units/period) =  "));
+}
+
+TEST(ItemCostInput, AStepSizeOfZeroBetweenDifferentLimitsIsRefused) {
+  Dialogue d;
+  Screen next;
+  d.Enter("3").Enter("1").Enter("1").Enter("2").Enter("0").Enter("-0").Enter("0.5").Snap(next);
+  d.Run();
+  EXPECT_EQ(next.RowText(8), Line("  Step size   = 0"));
+  EXPECT_EQ(next.RowText(9), Line("Please enter a step size other than 0."));
+  EXPECT_EQ(next.RowText(10), Line("  Step size   = -0"));
+  EXPECT_EQ(next.RowText(11), Line("Please enter a step size other than 0."));
+  EXPECT_EQ(next.RowText(12), Line("  Step size   = 0.5"));
+  EXPECT_EQ(next.RowText(13), Line());
+  EXPECT_EQ(next.RowText(14), Line("Production rate (units/period) =  "));
+}
+
+TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
+  Dialogue d;
+  d.values() = AllSet();
+  Screen below, cleared;
+  d.Enter("3").Enter("1").Enter("100").Enter("100");
+  for (int p = 2; p <= 8; ++p) d.Enter("n");
+  d.Enter("Y").Snap(below).Enter("9").Snap(cleared);
+  d.Run();
+  EXPECT_EQ(below.RowText(5), Line("Number of units =      100          Unit cost =  5521.01"));
+  EXPECT_EQ(below.RowText(6), Line());
+  EXPECT_EQ(below.RowText(7), Line("Try another set of data (Y/N) > Y"));
+  EXPECT_EQ(below.RowText(8), Line());
+  for (int r = 9; r <= 20; ++r) EXPECT_EQ(below.RowText(r), kParameterList[r - 9]) << r;
+  ExpectFirstScreen(cleared);
+}
+
+TEST(ItemCostInput, AValueEnteredAsZeroIsAskedDirectlyNextTime) {
+  Dialogue d;
+  d.values() = AllSet();
+  Screen second;
+  d.Enter("3").Enter("1").Enter("100").Enter("100");
+  d.Enter("y").Enter("0");  // production rate changed to 0
+  for (int p = 3; p <= 8; ++p) d.Enter("n");
+  d.Enter("y").Enter("1").Enter("100").Enter("100").Snap(second);
+  d.Run();
+  EXPECT_EQ(second.RowText(8), Line());
+  EXPECT_EQ(second.RowText(9), Line("Production rate (units/period) =  "));
+  EXPECT_EQ(d.values().ProductionRate, 0.0f);
+}
+
+}  // namespace
+}  // namespace quelbix

@@ -1,0 +1,275 @@
+// The sensitivity table, run through the whole item cost dialogue.
+#include "itemcost/sensitivity_table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "itemcost/cost_parameters.h"
+#include "support/dialogue.h"
+
+namespace quelbix {
+namespace {
+
+using testing::Dialogue;
+using testing::Line;
+
+// Part 3.2's first case: PHI 1 gives 1505 for every number of units.
+WorkingValues Flat() {
+  WorkingValues v;
+  v.UnitsToProduce = 10;
+  v.ProductionRate = 10;
+  v.FirstUnitHours = 100;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10;
+  v.MaterialCost = 5;
+  v.BurdenRatePercent = 50;
+  v.InterestRatePercent = 0;  // entered as 0 each time
+  return v;
+}
+
+WorkingValues Discounted() {
+  WorkingValues v;
+  v.UnitsToProduce = 100;
+  v.ProductionRate = 25;
+  v.FirstUnitHours = 1000;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10;
+  v.MaterialCost = 50;
+  v.BurdenRatePercent = 100;
+  v.InterestRatePercent = 10;
+  return v;
+}
+
+// Choice 3 from the menu, `choice` swept with `limits`, every other value
+// kept ("n") or, when 0, entered as 0. `after` gets the working values.
+struct Table {
+  Screen screen;  // when "Try another set of data (Y/N) > " is asked
+  WorkingValues after;
+};
+
+Table RunTable(const WorkingValues& values, int choice, const std::vector<std::string>& limits) {
+  Dialogue d;
+  d.values() = values;
+  Table t;
+  d.Enter("3").Enter(std::to_string(choice));
+  for (int p = 1; p <= 8; ++p) {
+    if (p == choice) {
+      for (const std::string& entry : limits) d.Enter(entry);
+    } else {
+      d.Enter(values.*kCostParameters[static_cast<std::size_t>(p - 1)].value == 0.0f ? "0" : "n");
+    }
+  }
+  d.Snap(t.screen).Enter("n");
+  d.Run();
+  t.after = d.values();
+  return t;
+}
+
+// Rows 1 to 25 of a table screen: the heading, `rows` from row 5, an empty
+// line and the question.
+void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
+  std::vector<std::string> expected = {Line(), Line("Results:"), Line("--------"), Line()};
+  for (const std::string& row : rows) expected.push_back(Line(row));
+  expected.push_back(Line());
+  expected.push_back(Line("Try another set of data (Y/N) > "));
+  while (expected.size() < 25) expected.push_back(Line());
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), expected[static_cast<std::size_t>(r - 1)]) << r << testing::DumpScreen(screen);
+  EXPECT_EQ(screen.CursorRow(), static_cast<int>(rows.size()) + 6);
+  EXPECT_EQ(screen.CursorCol(), 33);
+}
+
+TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
+  Table t = RunTable(Discounted(), 1, {"100", "300", "100"});
+  ExpectTable(t.screen, {
+      "Number of units =      100          Unit cost =  5521.01",
+      "Number of units =      200          Unit cost =  3868.68",
+      "Number of units =      300          Unit cost =  3004.76",
+  });
+  EXPECT_EQ(t.after.UnitsToProduce, 300.0f);
+  EXPECT_EQ(t.after.ProductionRate, 25.0f);
+}
+
+TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
+  Table t = RunTable(Flat(), 4, {"0.8", "1.0", "0.05"});
+  ExpectTable(t.screen, {
+      "Slope parameter of the MPF =     0.80          Unit cost =  1059.11",
+      "Slope parameter of the MPF =     0.85          Unit cost =  1146.99",
+      "Slope parameter of the MPF =     0.90          Unit cost =  1251.50",
+      "Slope parameter of the MPF =     0.95          Unit cost =  1371.09",
+      // computed at 0.999: 0.95 is held just below 0.95
+      "Slope parameter of the MPF =     1.00          Unit cost =  1502.18",
+  });
+  EXPECT_EQ(t.after.SlopeParameter, 0.999f);
+}
+
+TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
+  // 0.6 + 0.1 + 0.1 + 0.1 + 0.1 is 1.0000001, above 1.0: four rows.
+  Table labor = RunTable(Flat(), 5, {"0.6", "1.0", "0.1"});
+  ExpectTable(labor.screen, {
+      "Direct labor cost =     0.60          Unit cost =    68.25",
+      "Direct labor cost =     0.70          Unit cost =    78.79",
+      "Direct labor cost =     0.80          Unit cost =    89.33",
+      "Direct labor cost =     0.90          Unit cost =    99.87",
+  });
+  EXPECT_EQ(labor.after.LaborRate, 0.9000001f);
+  // The cut to thousandths brings the slope back onto 1.0: five rows.
+  Table slope = RunTable(Flat(), 4, {"0.6", "1.0", "0.1"});
+  ExpectTable(slope.screen, {
+      "Slope parameter of the MPF =     0.60          Unit cost =  1049.99",
+      "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
+      "Slope parameter of the MPF =     0.80          Unit cost =  1059.11",
+      "Slope parameter of the MPF =     0.90          Unit cost =  1251.50",
+      "Slope parameter of the MPF =     1.00          Unit cost =  1505.00",
+  });
+  EXPECT_EQ(slope.after.SlopeParameter, 1.0f);
+}
+
+TEST(SensitivityTable, UnitsAndRateAreShownAsWholeNumbers) {
+  WorkingValues v = Flat();
+  v.SlopeParameter = 1;
+  v.ProductionRate = 200;  // one period: undiscounted
+  ExpectTable(RunTable(v, 1, {"150.4", "150.4"}).screen,
+              {"Number of units =      150          Unit cost =  1505.00"});
+  ExpectTable(RunTable(v, 2, {"150.5", "150.5"}).screen,
+              {"Production rate =      151          Unit cost =  1505.00"});
+}
+
+TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
+  Dialogue d;
+  d.values() = Discounted();
+  Screen second;
+  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("-5");
+  for (int p = 2; p <= 8; ++p) d.Enter("n");
+  d.Enter("y").Enter("1").Enter("200").Enter("200");
+  for (int p = 2; p <= 8; ++p) d.Enter("n");
+  d.Snap(second);
+  d.Run();
+  ExpectTable(second, {"Number of units =      200          Unit cost =  3868.68"});
+}
+
+TEST(SensitivityTable, ANegativeStepGivesNoRowAndKeepsTheSweptValue) {
+  Table t = RunTable(Discounted(), 1, {"100", "300", "-100"});
+  ExpectTable(t.screen, {});
+  EXPECT_EQ(t.after.UnitsToProduce, 100.0f);
+  EXPECT_EQ(t.after.ProgressExponent, 0.0f);  // no unit cost was computed
+}
+
+TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
+  // 0.7 is held as 0.69999999: cut to 0.699, plus 0.001, it is 0.7 again.
+  ExpectTable(RunTable(Flat(), 4, {"0.7", "0.8", "0.001"}).screen, {
+      "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
+      "No result: the step size is too small to advance the value.",
+  });
+  // 16777216 + 1 is 16777216 in single precision.
+  WorkingValues v = Flat();
+  v.SlopeParameter = 1;
+  v.ProductionRate = 1e9f;
+  ExpectTable(RunTable(v, 1, {"16777215", "16777300", "1"}).screen, {
+      "Number of units = 16777215          Unit cost =  1505.00",
+      "Number of units = 16777216          Unit cost =  1505.00",
+      "No result: the step size is too small to advance the value.",
+  });
+}
+
+TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
+  struct Case {
+    WorkingValues values;
+    int choice;
+    std::vector<std::string> limits;
+    std::vector<std::string> rows;
+  };
+  WorkingValues flat = Flat();
+  WorkingValues discounted = Discounted();
+  WorkingValues huge = Flat();
+  huge.LaborRate = 1e10f;
+  const Case cases[] = {
+      {flat, 4, {"0", "1", "0.5"}, {
+          "Slope parameter of the MPF =     0.00",
+          "No result: the slope parameter is not above 0.",
+          "Slope parameter of the MPF =     0.50",
+          "No result: a slope parameter of .5 gives a division by 0.",
+          "Slope parameter of the MPF =     1.00          Unit cost =  1505.00"}},
+      {flat, 1, {"0", "0"}, {
+          "Number of units =        0",
+          "No result: 0 units give a division by 0."}},
+      {flat, 1, {"-100", "-100"}, {
+          "Number of units =     -100",
+          "No result: the number of units or the production rate is negative."}},
+      {discounted, 2, {"-25", "-25"}, {
+          "Production rate =      -25",
+          "No result: the number of units or the production rate is negative."}},
+      {discounted, 2, {"0.4", "0.5", "0.1"}, {
+          "Production rate =        0",
+          "No result: the production rate rounds to 0 units per period.",
+          "Production rate =        1",
+          "No result: the production rate rounds to 0 units per period."}},
+      {discounted, 1, {"3e9", "3e9"}, {
+          "Number of units = %3000000000",
+          "No result: the number of units or the rate is too large to round."}},
+      {huge, 3, {"3e38", "3e38"}, {
+          "Dir. labor hrs. for the 1st unit = % 3000.00E+35",
+          "No result: the result is too large for a number."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows[0]);
+    ExpectTable(RunTable(c.values, c.choice, c.limits).screen, c.rows);
+  }
+}
+
+TEST(SensitivityTable, TryAnotherAcceptsOnlyYAndN) {
+  Dialogue d;
+  d.values() = Discounted();
+  Screen asked;
+  d.Enter("3").Enter("1").Enter("100").Enter("100");
+  for (int p = 2; p <= 8; ++p) d.Enter("n");
+  d.Enter("yes").Enter("").Enter("NO").Snap(asked).Enter("N");
+  d.Run();
+  const std::string rows[] = {
+      Line("Number of units =      100          Unit cost =  5521.01"),
+      Line(),
+      Line("Try another set of data (Y/N) > yes"),
+      Line(),
+      Line("Try another set of data (Y/N) > "),
+      Line(),
+      Line("Try another set of data (Y/N) > NO"),
+      Line(),
+      Line("Try another set of data (Y/N) > "),
+  };
+  for (int r = 5; r <= 13; ++r) EXPECT_EQ(asked.RowText(r), rows[r - 5]) << r << testing::DumpScreen(asked);
+  // "N": back to the main menu.
+  EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+}
+
+TEST(SensitivityTable, MainMenuFromF1LeavesTheValueOfTheLastRowBegun) {
+  Dialogue d;
+  d.values() = Discounted();
+  Screen prompt;
+  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("100");
+  for (int p = 2; p <= 7; ++p) d.Enter("n");
+  d.F1When("Number of units =      200").Enter("n");
+  d.Snap(prompt).Enter("2");
+  d.Run();
+  EXPECT_EQ(prompt.RowText(6), Line("Number of units =      200Options: 1.Continue, 2.Main Menu, 3.Exit > "));
+  EXPECT_EQ(d.values().UnitsToProduce, 200.0f);
+  EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));  // the menu
+}
+
+TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
+  Dialogue d;
+  d.values() = Discounted();
+  Screen done;
+  d.Enter("3").Enter("1").Enter("100").Enter("200").Enter("100");
+  for (int p = 2; p <= 7; ++p) d.Enter("n");
+  d.F1When("Number of units =      200").Enter("n");
+  d.Enter("1").Snap(done);
+  d.Run();
+  ExpectTable(done, {
+      "Number of units =      100          Unit cost =  5521.01",
+      "Number of units =      200Options: 1.Continue, 2.Main Menu, 3.Exit > 1",
+      "          Unit cost =  3868.68",
+  });
+}
+
+}  // namespace
+}  // namespace quelbix

@@ -1,0 +1,188 @@
+#include "itemcost/unit_cost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "shell/number_format.h"
+
+namespace quelbix {
+namespace {
+
+struct Inputs {
+  float N, r, T1, PHI, LR, M, B, I;
+};
+
+WorkingValues With(const Inputs& in) {
+  WorkingValues v;
+  v.UnitsToProduce = in.N;
+  v.ProductionRate = in.r;
+  v.FirstUnitHours = in.T1;
+  v.SlopeParameter = in.PHI;
+  v.LaborRate = in.LR;
+  v.MaterialCost = in.M;
+  v.BurdenRatePercent = in.B;
+  v.InterestRatePercent = in.I;
+  return v;
+}
+
+// The printed figure: the unit cost to two decimals.
+std::string TwoDecimals(float x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(x));
+  return text;
+}
+
+TEST(UnitCost, BothFormsGiveTheWorkedFigures) {
+  struct Case {
+    Inputs in;
+    float exact;         // NaN when only the printed figure is known
+    const char* shown;
+  };
+  const Case cases[] = {
+      // Undiscounted: n = 0, e = 1; still undiscounted with I = 10 since r = N.
+      {{10, 10, 100, 1, 10, 5, 50, 0}, 1505.0f, "1505.00"},
+      {{10, 10, 100, 1, 10, 5, 50, 10}, 1505.0f, "1505.00"},
+      // Discounted, two periods and no middle one.
+      {{10, 5, 100, 1, 10, 5, 0, 10}, 872.1074f, "872.11"},
+      {{100, 25, 1000, 0.8f, 10, 50, 100, 0}, NAN, "6747.27"},
+      {{100, 25, 1000, 0.8f, 10, 50, 100, 10}, NAN, "5521.01"},
+      {{100, 30, 1000, 0.8f, 10, 50, 100, 10}, NAN, "5640.37"},
+      {{100, 50, 1000, 0.8f, 10, 50, 100, 10}, NAN, "5924.26"},
+  };
+  for (const Case& c : cases) {
+    WorkingValues v = With(c.in);
+    UnitCostResult got = ComputeUnitCost(v);
+    ASSERT_EQ(got.status, UnitCostStatus::kOk) << c.shown;
+    EXPECT_EQ(TwoDecimals(got.UnitCost), c.shown);
+    if (!std::isnan(c.exact)) {
+      EXPECT_NEAR(got.UnitCost, c.exact, 1e-4f) << c.shown;
+    }
+  }
+}
+
+TEST(UnitCost, StoresTheProgressExponentAtEveryCall) {
+  WorkingValues v = With({100, 25, 1000, 0.8f, 10, 50, 100, 10});
+  v.ProgressExponent = 5.0f;
+  ComputeUnitCost(v);
+  EXPECT_EQ(NumberText(v.ProgressExponent), "-.3219281");
+  EXPECT_EQ(v.ProgressExponent, -0x1.49a784p-2f);  // log2(0.8f), not the float nearest -0.3219281
+  v.SlopeParameter = 1.0f;
+  ComputeUnitCost(v);
+  EXPECT_EQ(v.ProgressExponent, 0.0f);
+}
+
+TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
+  struct Case {
+    float N, r, P;
+  };
+  const Case cases[] = {
+      {100, 25, 4}, {100, 30, 4}, {100, 50, 2},
+      // 10 and 5 divide evenly, so P is the unrounded quotient.
+      {10.4f, 4.9f, 2.1224489f},
+      // Halves go to the even number: 2.5 -> 2 divides 10, 3.5 -> 4 does not.
+      {10, 2.5f, 4}, {10, 3.5f, 3},
+  };
+  for (const Case& c : cases) {
+    PeriodCountResult got = CountPeriods(c.N, c.r);
+    EXPECT_EQ(got.status, UnitCostStatus::kOk);
+    EXPECT_EQ(got.P, c.P) << c.N << " at " << c.r;
+  }
+}
+
+TEST(UnitCost, NonWholePeriodsUseTheLastPeriodAsItStands) {
+  // P = 10.4 / 4.9: no middle period; the last one runs from (P - 1) * r.
+  WorkingValues v = With({10.4f, 4.9f, 100, 1, 10, 0, 0, 10});
+  const float P = 10.4f / 4.9f;
+  const float S1 = static_cast<float>(4.9f / 1.1L);
+  const float S = static_cast<float>((10.4f - (P - 1.0L) * 4.9f) / powl(1.1L, P) + S1);
+  UnitCostResult got = ComputeUnitCost(v);
+  ASSERT_EQ(got.status, UnitCostStatus::kOk);
+  EXPECT_EQ(got.UnitCost, static_cast<float>(1.0L / (1.0f * 10.4f) * 100 * 10 * S));
+}
+
+TEST(UnitCost, MiddlePeriodCounterGivesTheFloatCountersValues) {
+  auto ks = [](float last) {
+    std::vector<long double> out;
+    ForEachMiddlePeriod(last, [&](long double k) { out.push_back(k); return true; });
+    return out;
+  };
+  EXPECT_EQ(ks(1.0f), std::vector<long double>{});
+  EXPECT_EQ(ks(2.0f), (std::vector<long double>{2}));
+  EXPECT_EQ(ks(3.0f), (std::vector<long double>{2, 3}));
+  EXPECT_EQ(ks(4.5f), (std::vector<long double>{2, 3, 4}));
+  // Stops when asked.
+  int rounds = 0;
+  EXPECT_FALSE(ForEachMiddlePeriod(100.0f, [&](long double) { return ++rounds < 3; }));
+  EXPECT_EQ(rounds, 3);
+}
+
+TEST(UnitCost, MiddlePeriodCounterGoesOnPastTwoToThe24) {
+  // A float counter stops at 16777216, where adding 1 no longer changes it,
+  // and never reaches 16777218.
+  const float last = 16777218.0f;
+  std::uint64_t rounds = 0;
+  long double previous = 1, highest = 0;
+  bool steps_of_one = true;
+  ForEachMiddlePeriod(last, [&](long double k) {
+    steps_of_one = steps_of_one && k == previous + 1;
+    previous = highest = k;
+    ++rounds;
+    return true;
+  });
+  EXPECT_TRUE(steps_of_one);
+  EXPECT_EQ(highest, 16777218.0L);
+  EXPECT_EQ(rounds, 16777217u);
+}
+
+TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {
+  using S = UnitCostStatus;
+  struct Case {
+    Inputs in;
+    S status;
+  };
+  const Case cases[] = {
+      {{100, 25, 1000, 0, 10, 50, 100, 10}, S::kSlopeNotPositive},
+      {{100, 25, 1000, -0.8f, 10, 50, 100, 10}, S::kSlopeNotPositive},
+      {{100, 25, 1000, 0.5f, 10, 50, 100, 10}, S::kSlopeIsHalf},
+      {{100, 25, 1000, 0.5f, 10, 50, 100, 0}, S::kSlopeIsHalf},
+      // Undiscounted: 0^n with n < 0; with PHI = 1 (n = 0) it has a value.
+      {{0, 25, 1000, 0.8f, 10, 50, 100, 10}, S::kZeroUnits},
+      {{-100, 25, 1000, 0.8f, 10, 50, 100, 0}, S::kNegativeBase},
+      // Discounted: a negative rate to the power e.
+      {{100, -25, 1000, 0.8f, 10, 50, 100, 10}, S::kNegativeBase},
+      {{100, 0.5f, 1000, 0.8f, 10, 50, 100, 10}, S::kRateRoundsToZero},
+      {{100, 0.4f, 1000, 0.8f, 10, 50, 100, 10}, S::kRateRoundsToZero},
+      {{3e9f, 25, 1000, 0.8f, 10, 50, 100, 10}, S::kBeyondWholeRange},
+      {{100, -3e9f, 1000, 1, 10, 50, 100, 10}, S::kBeyondWholeRange},
+      {{100, 25, 3e38f, 0.8f, 1e10f, 50, 100, 0}, S::kOutOfRange},
+      {{100, 25, 3e38f, 0.8f, 1e10f, 50, 100, 10}, S::kOutOfRange},
+      // Powers beyond the float range in the first period.
+      {{2e9f, 1e9f, 1, 1e30f, 1, 0, 0, 10}, S::kOutOfRange},
+  };
+  for (const Case& c : cases) {
+    WorkingValues v = With(c.in);
+    EXPECT_EQ(ComputeUnitCost(v).status, c.status)
+        << c.in.N << " " << c.in.r << " " << c.in.PHI << " " << c.in.I;
+  }
+}
+
+TEST(UnitCost, NegativeBasesWithWholeExponentsAndZeroUnitsAtSlopeOneHaveValues) {
+  WorkingValues v = With({0, 25, 1000, 1, 10, 50, 100, 0});
+  UnitCostResult got = ComputeUnitCost(v);
+  EXPECT_EQ(got.status, UnitCostStatus::kOk);
+  EXPECT_EQ(got.UnitCost, 20050.0f);  // 2 * 0^0 * 1000 * 10 / 1 + 50
+  v = With({-100, 25, 1000, 1, 10, 50, 100, 0});
+  EXPECT_EQ(ComputeUnitCost(v).UnitCost, 20050.0f);
+}
+
+TEST(UnitCost, ALeftProgressExponentStaysWhenTheSlopeHasNoLogarithm) {
+  WorkingValues v = With({100, 25, 1000, -1, 10, 50, 100, 10});
+  v.ProgressExponent = -0.25f;
+  ComputeUnitCost(v);
+  EXPECT_EQ(v.ProgressExponent, -0.25f);
+}
+
+}  // namespace
+}  // namespace quelbix
