@@ -63,14 +63,14 @@ void Renderer::Present(const Screen& screen, std::string& out) {
   std::uint64_t advanced = screen.ScrollCount() - scrolls_;
   scrolls_ = screen.ScrollCount();
   if (advanced >= 1 && advanced < kTextRows && ScrollHelps(screen, static_cast<int>(advanced)))
-    Scroll(static_cast<int>(advanced), body);
+    Scroll(screen, static_cast<int>(advanced), body);
   if (ClearHelps(screen)) {
     body += "\x1b[2J";
     front_.fill(Cell{});
   }
   Frame(screen, body);
   if (body.empty()) {
-    MoveTo(&screen, screen.CursorRow(), std::min(screen.CursorCol(), kCols), out);
+    MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), out);
     return;
   }
   out += "\x1b[?25l";
@@ -104,27 +104,40 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
 }
 
 void Renderer::Frame(const Screen& screen, std::string& body) {
-  for (int row = 1; row <= kRows; ++row) DiffRow(screen, row, body);
+  for (int row = 1; row <= kRows; ++row) DiffRow(screen, row, row, body);
 }
 
 void Renderer::FinishFrame(const Screen& screen, std::string& body, std::string& out) {
-  MoveTo(&screen, screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
+  MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
   out += body;
   out += "\x1b[?25h";
 }
 
-// Scrolling pays when the shifted rows match the new frame better than the
-// rows as they stand, by more than the few bytes the scroll costs.
+// Scrolling pays when drawing the new frame over the shifted rows costs
+// less than drawing it over the rows as they stand, by more than the few
+// bytes the scroll itself takes. The cost of a row: its changed cells, and
+// a cursor move for each run of them.
 bool Renderer::ScrollHelps(const Screen& screen, int lines) const {
+  const Cell blank{};
+  auto cost = [&](int row, int from_row) {
+    int bytes = 0;
+    int unchanged = kCols;  // cells since the last change
+    for (int col = 1; col <= kCols; ++col) {
+      const Cell& shown = from_row <= kTextRows ? Front(from_row, col) : blank;
+      if (Same(screen.At(row, col), shown)) {
+        ++unchanged;
+        continue;
+      }
+      bytes += 1 + (unchanged > 4 ? 5 : unchanged);
+      unchanged = 0;
+    }
+    return bytes;
+  };
   int as_is = 0;
   int shifted = 0;
-  const Cell blank{};
   for (int row = 1; row <= kTextRows; ++row) {
-    for (int col = 1; col <= kCols; ++col) {
-      const Cell& want = screen.At(row, col);
-      if (!Same(want, Front(row, col))) ++as_is;
-      if (!Same(want, row + lines <= kTextRows ? Front(row + lines, col) : blank)) ++shifted;
-    }
+    as_is += cost(row, row);
+    shifted += cost(row, row + lines);
   }
   return shifted + 8 + lines < as_is;
 }
@@ -150,43 +163,52 @@ bool Renderer::ClearHelps(const Screen& screen) const {
   return redraw < erase;
 }
 
-// Line feeds at the bottom of the scroll region move rows 1 to 24 up; the
-// new rows come in blank on the current, black, background.
-void Renderer::Scroll(int lines, std::string& body) {
-  MoveTo(nullptr, kTextRows, 1, body);
-  body.append(static_cast<std::size_t>(lines), '\n');
-  for (int row = 1; row <= kTextRows; ++row)
-    for (int col = 1; col <= kCols; ++col)
-      Front(row, col) = row + lines <= kTextRows ? Front(row + lines, col) : Cell{};
+// The lines that come in at the bottom are printed as a teletype would:
+// each drawn on row 24 and pushed up by a line feed at the bottom of the
+// scroll region, which moves rows 1 to 24 up and brings in a blank row on
+// the current, black, background.
+void Renderer::Scroll(const Screen& screen, int lines, std::string& body) {
+  for (int line = 0; line < lines; ++line) {
+    DiffRow(screen, kTextRows - lines + line, kTextRows, body);
+    if (cursor_row_ != kTextRows) MoveTo(kTextRows, 1, body);
+    body += '\n';
+    cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
+    for (int row = 1; row <= kTextRows; ++row)
+      for (int col = 1; col <= kCols; ++col)
+        Front(row, col) = row < kTextRows ? Front(row + 1, col) : Cell{};
+  }
 }
 
-void Renderer::DiffRow(const Screen& screen, int row, std::string& body) {
+// Draws row `from` of the screen onto row `row` of the terminal (the same
+// row, but for the lines that come in by scrolling).
+void Renderer::DiffRow(const Screen& screen, int from, int row, std::string& body) {
   int want_last = 0;   // the last non-blank cell of the new row
   int shown_last = 0;  // and of the row as shown
   for (int col = 1; col <= kCols; ++col) {
-    if (!Blank(screen.At(row, col))) want_last = col;
+    if (!Blank(screen.At(from, col))) want_last = col;
     if (!Blank(Front(row, col))) shown_last = col;
   }
   for (int col = 1; col <= kCols; ++col) {
-    const Cell& want = screen.At(row, col);
+    const Cell& want = screen.At(from, col);
     if (Same(want, Front(row, col))) continue;
     // Only blanks from here on: erasing the rest of the row is shorter than
     // writing more than three blanks.
     if (col > want_last && shown_last - col + 1 > 3) {
-      MoveTo(&screen, row, col, body);
+      MoveTo(row, col, body);
       body += "\x1b[K";
       for (int c = col; c <= kCols; ++c) Front(row, c) = Cell{};
       return;
     }
-    MoveTo(&screen, row, col, body);
+    MoveTo(row, col, body);
     Put(want, row, col, body);
   }
 }
 
 // The shortest way there: a cursor position, a move forward, or a carriage
-// return and line feeds, each possibly followed by rewriting cells that
-// already show what they should (when `screen` tells what they should show).
-void Renderer::MoveTo(const Screen* screen, int row, int col, std::string& body) {
+// return and line feeds, each possibly followed by rewriting the cells on
+// the way. Callers only ever pass over cells that already show what they
+// should, so rewriting them as shown changes nothing.
+void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
   std::string best = CursorTo(row, col);
   auto consider = [&best](std::string candidate) {
@@ -194,7 +216,7 @@ void Renderer::MoveTo(const Screen* screen, int row, int col, std::string& body)
   };
   if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
     std::string rewrite;
-    if (screen != nullptr && Rewrite(*screen, row, cursor_col_, col, rewrite)) consider(rewrite);
+    if (Rewrite(row, cursor_col_, col, rewrite)) consider(rewrite);
     consider(CursorForward(col - cursor_col_));
   }
   // Line feeds only above row 24: there one would scroll.
@@ -204,7 +226,7 @@ void Renderer::MoveTo(const Screen* screen, int row, int col, std::string& body)
       consider(lead);
     } else {
       std::string rewrite;
-      if (screen != nullptr && Rewrite(*screen, row, 1, col, rewrite)) consider(lead + rewrite);
+      if (Rewrite(row, 1, col, rewrite)) consider(lead + rewrite);
       consider(lead + CursorForward(col - 1));
     }
   }
@@ -213,12 +235,11 @@ void Renderer::MoveTo(const Screen* screen, int row, int col, std::string& body)
   cursor_col_ = col;
 }
 
-bool Renderer::Rewrite(const Screen& screen, int row, int from, int to, std::string& bytes) const {
+bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
   for (int col = from; col < to; ++col) {
-    const Cell& want = screen.At(row, col);
-    if (!Same(want, Front(row, col))) return false;
-    if (!Blank(want) && want.colour != colour_) return false;
-    bytes += Glyph(want.ch);
+    const Cell& shown = Front(row, col);
+    if (!Blank(shown) && shown.colour != colour_) return false;
+    bytes += Glyph(shown.ch);
     if (bytes.size() > kMaxRewrite) return false;
   }
   return true;

@@ -58,12 +58,12 @@ class Renderer {
   void Frame(const Screen& screen, std::string& body);
   bool ScrollHelps(const Screen& screen, int lines) const;
   bool ClearHelps(const Screen& screen) const;
-  void Scroll(int lines, std::string& body);
-  void DiffRow(const Screen& screen, int row, std::string& body);
-  void MoveTo(const Screen* screen, int row, int col, std::string& body);
-  // The bytes that rewrite cells [from, to) of `row` as they already are;
-  // false when that would need a colour change.
-  bool Rewrite(const Screen& screen, int row, int from, int to, std::string& bytes) const;
+  void Scroll(const Screen& screen, int lines, std::string& body);
+  void DiffRow(const Screen& screen, int from, int row, std::string& body);
+  void MoveTo(int row, int col, std::string& body);
+  // The bytes that rewrite cells [from, to) of `row` as they are shown;
+  // false when that would need a colour change or is longer than a move.
+  bool Rewrite(int row, int from, int to, std::string& bytes) const;
   void Put(const Cell& cell, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
   void FinishFrame(const Screen& screen, std::string& body, std::string& out);

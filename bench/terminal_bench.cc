@@ -1,0 +1,225 @@
+// The real terminal on a pseudo-terminal, as a user's terminal sees it:
+// - F1 pressed during a busy computation (a loop of three powl calls with a
+//   poll in every round), from the key written to the options prompt read
+//   back: the time of one iteration;
+// - the bytes the terminal receives for the main menu on a cleared screen,
+//   from the program's start to its first wait for a key;
+// - the bytes per line of a long scrolling output, with one line or several
+//   in each frame.
+// "per_char" divides bytes by the visible (non-blank) characters plus the
+// colour changes; "per_cell" by the characters of the lines as written,
+// blanks between words included; "per_utf8" counts frame characters by
+// their three UTF-8 bytes.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "shell/console.h"
+#include "shell/menu.h"
+#include "shell/session.h"
+#include "shell/terminal.h"
+
+namespace quelbix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master);
+    ::unlockpt(master);
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ::ioctl(master, TIOCSWINSZ, &size);
+  }
+  ~Pty() {
+    ::close(slave);
+    ::close(master);
+  }
+  void Type(std::string_view keys) const {
+    if (::write(master, keys.data(), keys.size()) < 0) std::abort();
+  }
+  // Reads until the output read so far contains `text`.
+  void ReadUntil(std::string& got, std::string_view text) const {
+    while (got.find(text) == std::string::npos) {
+      pollfd fd{master, POLLIN, 0};
+      if (::poll(&fd, 1, 5000) <= 0) std::abort();  // the program stopped answering
+      char buffer[4096];
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) std::abort();
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // Reads whatever comes, until `stop` is set.
+  void Drain(const std::atomic<bool>& stop) const {
+    char buffer[4096];
+    while (!stop) {
+      pollfd fd{master, POLLIN, 0};
+      if (::poll(&fd, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) return;
+    }
+  }
+};
+
+constexpr std::string_view kF1 = "\x1bOP";
+constexpr std::string_view kPromptEnd = "3.Exit";
+
+void BM_F1ToOptionsPrompt(benchmark::State& state) {
+  Pty pty;
+  F1Trap trap;
+  Terminal terminal(pty.slave, pty.slave, trap);
+  Console console(terminal, trap, &terminal);
+  std::thread program([&] {
+    Session session(console);
+    // Each prompt on a cleared screen under one line, so that its frame
+    // carries the whole prompt.
+    auto resume = [&console] {
+      console.ClearScreen();
+      console.WriteText("Busy", true);
+      console.Flush();
+    };
+    try {
+      resume();
+      ArmF1Trap(session);
+      long double x = 2.0L;
+      for (;;) {
+        if (trap.Pending()) {
+          PollF1Trap(session);
+          resume();
+        }
+        x = powl(x, 1.0000001L) + powl(1.1L, x) - powl(x, 0.9999999L);
+        if (x > 4.0L) x = 2.0L;
+        benchmark::DoNotOptimize(x);
+      }
+    } catch (const ProgramExit&) {
+    }
+  });
+  std::string got;
+  pty.ReadUntil(got, "Busy");
+  for (auto _ : state) {
+    got.clear();
+    auto start = Clock::now();
+    pty.Type(kF1);
+    pty.ReadUntil(got, kPromptEnd);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    pty.Type("1\r");  // continue
+    pty.ReadUntil(got, "\x1b[K");  // the prompt line erased: busy again
+  }
+  got.clear();
+  pty.Type(kF1);
+  pty.ReadUntil(got, kPromptEnd);
+  pty.Type("3\r");  // exit
+  program.join();
+  terminal.Close();
+}
+BENCHMARK(BM_F1ToOptionsPrompt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_MainMenuBytes(benchmark::State& state) {
+  double bytes = 0;
+  double characters = 0;
+  double utf8 = 0;
+  double colour_changes = 0;
+  for (auto _ : state) {
+    Pty pty;
+    F1Trap trap;
+    Terminal terminal(pty.slave, pty.slave, trap);
+    Console console(terminal, trap, &terminal);
+    std::thread program([&] {
+      Session session(console);
+      try {
+        RunMainMenu(session);
+      } catch (const ProgramExit&) {
+      }
+    });
+    std::string got;
+    pty.ReadUntil(got, "Type choice:");
+    pty.ReadUntil(got, "\x1b[?25h");
+    bytes = static_cast<double>(terminal.BytesWritten());
+    const Screen& menu = console.screen();  // still waiting: nothing changes it
+    int colour = -1;
+    characters = utf8 = colour_changes = 0;
+    for (int r = 1; r <= Screen::kRows; ++r)
+      for (int c = 1; c <= Screen::kCols; ++c) {
+        const Screen::Cell& cell = menu.At(r, c);
+        if (cell.ch == ' ') continue;
+        characters += 1;
+        utf8 += static_cast<double>(std::string_view(Cp437ToUtf8(cell.ch)).size());
+        if (cell.colour != colour) colour_changes += 1, colour = cell.colour;
+      }
+    pty.Type("5\r");
+    std::atomic<bool> stop{false};
+    std::thread drain([&] { pty.Drain(stop); });
+    program.join();
+    terminal.Close();
+    stop = true;
+    drain.join();
+  }
+  state.counters["bytes"] = bytes;
+  state.counters["per_char"] = bytes / (characters + colour_changes);
+  state.counters["per_utf8"] = bytes / (utf8 + colour_changes);
+}
+BENCHMARK(BM_MainMenuBytes)->Iterations(1);
+
+// Lines like those of a long table: label, figures, blanks between, one
+// colour. The argument is the number of lines per frame: 1 when each line
+// comes slower than the console's 15 ms cadence, more when they come faster
+// (at full speed most lines scroll past between two frames and are never
+// sent at all).
+void BM_ScrollingOutputBytesPerLine(benchmark::State& state) {
+  const int per_frame = static_cast<int>(state.range(0));
+  constexpr int kLines = 2400;
+  double bytes = 0;
+  double characters = 0;
+  double cells = 0;
+  for (auto _ : state) {
+    Pty pty;
+    F1Trap trap;
+    Terminal terminal(pty.slave, pty.slave, trap);
+    std::atomic<bool> stop{false};
+    std::thread drain([&] { pty.Drain(stop); });
+    {
+      Console console(terminal, trap, &terminal);
+      console.SetKeyLine(false);
+      console.ClearScreen();
+      console.MoveCursor(24, 1);
+      console.Flush();
+      std::uint64_t before = terminal.BytesWritten();
+      characters = cells = 0;
+      for (int i = 0; i < kLines; ++i) {
+        std::string line = "Number of units = " + std::to_string(100 + i) + "     Unit cost = " +
+                           std::to_string(5521 - i % 1000) + ".01";
+        console.WriteText(line, true);
+        if ((i + 1) % per_frame == 0) console.Flush();
+        cells += static_cast<double>(line.size());
+        for (char c : line) characters += c != ' ';
+      }
+      console.Flush();
+      bytes = static_cast<double>(terminal.BytesWritten() - before);
+    }
+    terminal.Close();
+    stop = true;
+    drain.join();
+  }
+  state.counters["bytes_per_line"] = bytes / kLines;
+  state.counters["per_char"] = bytes / characters;  // one colour: no colour changes
+  state.counters["per_cell"] = bytes / cells;
+}
+BENCHMARK(BM_ScrollingOutputBytesPerLine)->Arg(1)->Arg(4)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quelbix
