@@ -255,9 +255,13 @@ void Renderer::Put(const Cell& cell, int row, int col, std::string& body) {
   cursor_col_ = col == kCols ? 0 : col + 1;
 }
 
+// The program numbers its colours as the PC's text screen does (1 blue,
+// 4 red, 6 brown); SGR numbers them the other way round (1 red, 4 blue,
+// 3 yellow): blue and red, cyan and brown trade places.
 void Renderer::SetColour(int colour, std::string& body) {
+  int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
   body += "\x1b[";
-  AppendNumber(colour < 8 ? 30 + colour : 90 + colour - 8, body);
+  AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
   body += 'm';
   colour_ = colour;
 }

@@ -5,8 +5,9 @@
 //
 // While the program runs the terminal is kept with autowrap off (a cell in
 // column 80 of row 25 never scrolls), a scroll region of rows 1 to 24 (the
-// text window scrolls by the terminal's own line feeds), the 16 colours as
-// SGR 30-37 and 90-97 on background 40, and the cursor hidden while a frame
+// text window scrolls by the terminal's own line feeds), the 16 colours of
+// the PC's text screen as SGR 30-37 and 90-97 on background 40, and the
+// cursor hidden while a frame
 // is painted. Blanks are drawn by erasing where that is shorter, relying on
 // the erased cells taking the current (black) background, as xterm, the
 // Linux console, tmux and screen all do.

@@ -73,11 +73,15 @@ std::string ExpectedText(const Screen& s, int row, bool utf8) {
   return text;
 }
 
+// The terminal's number for each of the program's colours: black, blue,
+// green, cyan, red, magenta, brown, white, then the light ones.
+constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
 std::string ExpectedColours(const Screen& s, int row) {
   std::string colours;
   for (int c = 1; c <= Screen::kCols; ++c) {
     const Screen::Cell& cell = s.At(row, c);
-    colours += cell.ch == ' ' ? '.' : "0123456789abcdef"[cell.colour];
+    colours += cell.ch == ' ' ? '.' : "0123456789abcdef"[kTerminalColour[cell.colour]];
   }
   return colours;
 }
@@ -127,6 +131,9 @@ TEST(RendererTest, DrawsTheMenuOverWhateverTheTerminalShowed) {
   ExpectShows(vt, s);
   EXPECT_EQ(vt.CursorRow(), 19);
   EXPECT_EQ(vt.CursorCol(), 30);
+  // The frame light green, the title light red (SGR 92 and 91), the text white.
+  EXPECT_EQ(vt.RowColours(5), ".a" + std::string(27, '.') + "9.9.9.9.9.9.9...999" + std::string(28, '.') + "a...");
+  EXPECT_EQ(vt.RowColours(9), ".a" + std::string(14, '.') + "77.777.7777777777777.7777.777777777.7777" + std::string(20, '.') + "a...");
 }
 
 TEST(RendererTest, AsciiFramesWhereTheLocaleIsNotUtf8) {

@@ -12,7 +12,8 @@ namespace quelbix::testing {
 
 class VtInterpreter {
  public:
-  // Colours of a cell: 0 to 15, or kDefault (the terminal's own colours).
+  // Colours of a cell: 0 to 15 in the terminal's numbering (SGR 31 and 91
+  // are 1 and 9, red), or kDefault (the terminal's own colours).
   static constexpr int kDefault = -1;
 
   struct Cell {
