@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The real program in a real terminal emulator: tmux at 80x25 runs it, keys
+# are typed with send-keys and the pane is read back with capture-pane.
+# Every wait is for screen content (or a file) with a deadline, never a
+# fixed sleep.
+#
+# Usage: tmux_e2e.sh path/to/quelbix
+# Exit status 0 when all pass, 1 on a failure, 77 when tmux is missing.
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/quelbix" >&2
+  exit 2
+fi
+BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux not found: skipped"
+  exit 77
+fi
+
+WORK=$(mktemp -d)
+SOCKET="quelbix-e2e-$$"
+unset TMUX
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g status off
+set -g default-terminal screen
+EOF
+cleanup() {
+  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+DEADLINE_SECONDS=10
+failures=0
+fail() {
+  echo "FAIL [$SCENARIO]: $*"
+  failures=$((failures + 1))
+}
+
+# Starts the program in its own session; its terminal modes are saved
+# before it starts and after it ends, its exit status and pid kept.
+start() {
+  SCENARIO=$1
+  cat >"$WORK/$SCENARIO.sh" <<EOF
+stty -g > "$WORK/$SCENARIO.before"
+sh -c 'echo \$\$ > "$WORK/$SCENARIO.pid"; exec "$BIN"'
+echo \$? > "$WORK/$SCENARIO.status.tmp"
+stty -g > "$WORK/$SCENARIO.after"
+mv "$WORK/$SCENARIO.status.tmp" "$WORK/$SCENARIO.status"
+exec tail -f /dev/null  # keeps the pane, and the program's last screen, until the end
+EOF
+  "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "sh $WORK/$SCENARIO.sh"
+}
+
+keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
+screen() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO"; }
+colour_screen() { "${TMUX_CMD[@]}" capture-pane -e -p -t "$SCENARIO"; }
+row() { screen | sed -n "${1}p"; }
+
+show_screen() {
+  echo "---- screen of $SCENARIO:"
+  screen | cat -n
+  echo "----"
+}
+
+# wait_row N TEXT: waits until row N reads TEXT (capture-pane drops the
+# trailing blanks of a row).
+wait_row() {
+  local n=$1 want=$2 end=$((SECONDS + DEADLINE_SECONDS))
+  while [ "$(row "$n")" != "$want" ]; do
+    if [ $SECONDS -ge $end ]; then
+      fail "row $n: wanted [$want], got [$(row "$n")]"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# wait_end STATUS: waits for the program to end and checks its status and
+# that the terminal's modes are as they were before it started.
+wait_end() {
+  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
+  while [ ! -f "$WORK/$SCENARIO.status" ]; do
+    if [ $SECONDS -ge $end ]; then
+      fail "the program did not end"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+  local got
+  got=$(cat "$WORK/$SCENARIO.status")
+  [ "$got" = "$want" ] || fail "exit status $got, wanted $want"
+  cmp -s "$WORK/$SCENARIO.before" "$WORK/$SCENARIO.after" ||
+    fail "stty -g before [$(cat "$WORK/$SCENARIO.before")] after [$(cat "$WORK/$SCENARIO.after")]"
+}
+
+# A row of the menu's frame: the frame's sides in columns 2 and 77, and
+# TEXT from column COL (3 to 76).
+frame_row() {
+  local col=$1 text=$2
+  printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "$(printf '%*s%s' $((col - 3)) '' "$text")"
+}
+# TEXT from column 1, over the frame's left side, up to its right side.
+over_frame_row() { printf '%-76s\xe2\x95\x91' "$1"; }
+BLANK_FRAME_ROW=$(frame_row 3 "")
+KEY_LINE="1       2       3       4       5       6       7       8       9       10"
+OPTIONS=$(over_frame_row "Options: 1.Continue, 2.Main Menu, 3.Exit >")
+
+wait_menu() {
+  wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")" && wait_row 19 "$(frame_row 17 "Type choice:")"
+}
+
+# ---- The menu in its colours; an entry edited with the arrow, Home,
+# Insert and Backspace keys; choice 5 ends with status 0.
+start menu
+if wait_menu; then
+  colours=$(colour_screen)
+  esc=$'\e'
+  top=$(printf '%s' "$colours" | sed -n 2p)
+  title=$(printf '%s' "$colours" | sed -n 5p)
+  line=$(printf '%s' "$colours" | sed -n 9p)
+  [[ "$top" == *"${esc}[92m╔══"* ]] || fail "frame not light green: $(printf '%s' "$top" | cat -v)"
+  [[ "$title" == *"${esc}[91mQ U E L B I X   2.0"* ]] || fail "title not light red: $(printf '%s' "$title" | cat -v)"
+  [[ "$line" == *"${esc}[37m1. MPF determination from empirical data"* ]] ||
+    fail "menu line not white: $(printf '%s' "$line" | cat -v)"
+  [[ "$colours" == *"${esc}[40m"* && "$colours" != *"${esc}[49m"* ]] || fail "not all on black"
+  [ "$(row 25)" = "" ] || fail "the function-key line is not hidden: [$(row 25)]"
+
+  keys 7 8 Left BSpace
+  wait_row 19 "$(frame_row 17 "Type choice: 8")"
+  keys Home IC 5
+  wait_row 19 "$(frame_row 17 "Type choice: 58")"
+  keys Right BSpace
+  wait_row 19 "$(frame_row 17 "Type choice: 5")"
+  keys Enter
+  wait_end 0
+  wait_row 25 "$KEY_LINE"
+  [ "$(screen | sed -n 1,24p | tr -d ' \n')" = "" ] || fail "the screen is not cleared at the end"
+fi
+
+# ---- F1 while a choice is typed, then the three answers.
+start options
+if wait_menu; then
+  keys 2 F1 . 5 Enter
+  wait_row 20 "$OPTIONS"
+  wait_row 19 "$(frame_row 17 "Type choice: 2.5")"
+  keys 1 Enter  # continue: 2.5 runs nothing and the menu is drawn again
+  wait_row 20 "$BLANK_FRAME_ROW"
+  wait_row 19 "$(frame_row 17 "Type choice:")"
+  keys 3 F1 Enter
+  wait_row 20 "$OPTIONS"
+  keys 2 Enter  # back to the main menu: the item cost calculation never starts
+  wait_row 20 "$BLANK_FRAME_ROW"
+  wait_menu
+  keys 4 F1 Enter
+  wait_row 20 "$OPTIONS"
+  keys 3 Enter  # exit
+  wait_end 0
+  wait_row 25 "$KEY_LINE"
+fi
+
+# ---- Ctrl+C during an entry: "*Break*", a key, the end.
+start break
+if wait_menu; then
+  keys 4 C-c
+  wait_row 19 "$(frame_row 17 "Type choice: 4*Break*")"
+  wait_row 20 "$(over_frame_row "Hit any key to return to system")"
+  keys x
+  wait_end 130
+fi
+
+# ---- SIGTERM: the terminal's modes as they were.
+start sigterm
+if wait_menu; then
+  keys 1 2
+  wait_row 19 "$(frame_row 17 "Type choice: 12")"
+  kill -TERM "$(cat "$WORK/sigterm.pid")"
+  wait_end 143
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all end-to-end checks passed"
