@@ -1,7 +1,8 @@
 // The real terminal on a pseudo-terminal, as a user's terminal sees it:
 // - F1 pressed during a busy computation (a loop of three powl calls with a
 //   poll in every round), from the key written to the options prompt read
-//   back: the time of one iteration;
+//   back: the time of one iteration, on an idle machine and with every core
+//   kept busy by other threads;
 // - the bytes the terminal receives for the main menu on a cleared screen,
 //   from the program's start to its first wait for a key;
 // - the bytes per line of a long scrolling output, with one line or several
@@ -18,12 +19,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "shell/console.h"
 #include "shell/menu.h"
@@ -79,7 +82,16 @@ struct Pty {
 constexpr std::string_view kF1 = "\x1bOP";
 constexpr std::string_view kPromptEnd = "3.Exit";
 
+// The argument is the number of other threads spinning meanwhile: 0, or
+// one per core, so that the reader thread must win a busy machine.
 void BM_F1ToOptionsPrompt(benchmark::State& state) {
+  std::atomic<bool> hogs_stop{false};
+  std::vector<std::thread> hogs;
+  for (int i = 0; i < state.range(0); ++i)
+    hogs.emplace_back([&hogs_stop] {
+      volatile double x = 1.0;
+      while (!hogs_stop.load(std::memory_order_relaxed)) x = x * 1.0000001;
+    });
   Pty pty;
   F1Trap trap;
   Terminal terminal(pty.slave, pty.slave, trap);
@@ -111,12 +123,15 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
   });
   std::string got;
   pty.ReadUntil(got, "Busy");
+  std::vector<double> samples;
   for (auto _ : state) {
     got.clear();
     auto start = Clock::now();
     pty.Type(kF1);
     pty.ReadUntil(got, kPromptEnd);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1000.0);
     pty.Type("1\r");  // continue
     pty.ReadUntil(got, "\x1b[K");  // the prompt line erased: busy again
   }
@@ -126,8 +141,20 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
   pty.Type("3\r");  // exit
   program.join();
   terminal.Close();
+  hogs_stop = true;
+  for (std::thread& hog : hogs) hog.join();
+  std::sort(samples.begin(), samples.end());
+  state.counters["median_ms"] = samples[samples.size() / 2];
+  state.counters["p99_ms"] = samples[samples.size() * 99 / 100];
+  state.counters["max_ms"] = samples.back();
 }
-BENCHMARK(BM_F1ToOptionsPrompt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_F1ToOptionsPrompt)
+    ->Arg(0)
+    ->Arg(static_cast<int>(std::thread::hardware_concurrency()))
+    ->ArgName("hogs")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 void BM_MainMenuBytes(benchmark::State& state) {
   double bytes = 0;
