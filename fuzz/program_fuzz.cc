@@ -1,0 +1,287 @@
+// The whole program without a terminal: a key script made from the input
+// runs through RunMainMenu, with F1 pressed between keys, while output is
+// written and during long computations. At every wait for a key, and at the
+// end:
+// - the working values are all finite;
+// - no "nan" or "inf" stands on the logical screen;
+// - the cursor is on the screen;
+// and the program ends only by running out of keys or with exit status 0 or
+// 130. A step that never comes back to a key (a long output or computation
+// that F1 cannot stop) is a fault too.
+//
+// The input is read as keys, so that a script is almost readable:
+//   printable ASCII   that character (letters that could spell "nan" or
+//                     "inf" become "x", so the screen check sees only the
+//                     program's own text)
+//   CR, LF            Enter        0x01 F1            0x02 F1 at the next write
+//   0x03 Ctrl+C       0x04 Delete  0x05 Insert        0x06 Left   0x07 Right
+//   0x08, 0x7f        Backspace    0x09 Tab           0x0b Home   0x0c End
+//   0x0e Ctrl+Left    0x0f Ctrl+Right   0x10 Ctrl+End 0x11 Up     0x12 Down
+//   0x13 F2           0x14 Ctrl+T  0x15 a resize      0x17 Ctrl+Break
+//   0x1b Esc          other controls: a key of no use
+//   0x80 to 0xff      a whole entry with its Enter, from the table below.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "shell/console.h"
+#include "shell/menu.h"
+#include "shell/session.h"
+
+namespace quelbix {
+namespace {
+
+[[noreturn]] void Fail(const char* what, const Screen* screen = nullptr) {
+  std::fprintf(stderr, "program_fuzz: %s\n", what);
+  if (screen != nullptr)
+    for (int r = 1; r <= Screen::kRows; ++r) std::fprintf(stderr, "%2d|%s|\n", r, screen->RowText(r).c_str());
+  std::abort();
+}
+
+// Whole entries: the numbers and answers the calculations are asked most.
+constexpr std::string_view kEntries[] = {
+    "1",      "2",     "3",        "4",       "5",     "0",      "10",    "100",   "1000",   "0.8",
+    ".5",     "1.0",   "0.999",    "-1",      "-0",    "n",      "y",     "N",     "Y",      "1e30",
+    "1e-30",  "3.4e38", "1e-45",   "1e7",     "25",    "50",     "0.85",  "1,100", "2,80",   "4,64",
+    "8,51.2", "1,1",   "2,1",      "0,5",     "-3,2",  "1e30,1", "65535", "1e9",   "0.001",  "99.5",
+    "2.5",    "6",     "-100",     "1e38",    "1e-7",  "7",      "8",     "9",     "20",     "0.6",
+    "0.7",    "0.1",   "0.01",     "1e-5",    "12345678", "3e4", "1.5",   "4,5",   "1e38,1e38", "16,40.96",
+    "150.4",  "300",   "0.05",     "1e6"};
+constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
+
+// A stuck step: no wait for a key for this long gets an F1 press; if the
+// prompt still does not come, the step does not poll.
+constexpr auto kStuck = std::chrono::milliseconds(200);
+constexpr auto kNoPoll = std::chrono::seconds(10);
+// Output without a wait for a key: after this many writes an F1 press, and
+// after this many more with no prompt, a fault.
+constexpr long kLongOutput = 5000;
+constexpr long kOutputAfterF1 = 200000;
+
+struct ScriptEnd {};
+
+// Watches the program from another thread, as a user who presses F1 when
+// nothing seems to happen.
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { Run(); }) { thread_.detach(); }
+
+  void Start(F1Trap* trap) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trap_ = trap;
+    last_wait_ = std::chrono::steady_clock::now();
+    pressed_ = false;
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trap_ = nullptr;
+  }
+  void Waited() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_wait_ = std::chrono::steady_clock::now();
+    pressed_ = false;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (trap_ == nullptr) continue;
+      auto now = std::chrono::steady_clock::now();
+      if (!pressed_ && now - last_wait_ > kStuck) {
+        pressed_ = true;
+        pressed_at_ = now;
+        trap_->Catch();  // ignored while disarmed, as the real keyboard's
+      } else if (pressed_ && now - pressed_at_ > kNoPoll && trap_->Pending()) {
+        Fail("a step ran for 10 s after F1 without polling the F1 trap");
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  F1Trap* trap_ = nullptr;
+  std::chrono::steady_clock::time_point last_wait_{}, pressed_at_{};
+  bool pressed_ = false;
+  std::thread thread_;
+};
+
+Watchdog& TheWatchdog() {
+  static Watchdog* watchdog = new Watchdog;  // lives as long as the process
+  return *watchdog;
+}
+
+// The checks are not part of the code under test: no coverage for them, so
+// that the fuzzer's features come from the program alone.
+#define QUELBIX_NOT_FUZZED __attribute__((no_sanitize("coverage")))
+
+// A run of letters that reads "nan", "inf" or "infinity" in any case.
+QUELBIX_NOT_FUZZED bool ShowsNotANumber(const Screen& screen) {
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    char word[9];
+    int length = 0;
+    for (int c = 1; c <= Screen::kCols + 1; ++c) {
+      unsigned char ch = c <= Screen::kCols ? screen.At(r, c).ch : ' ';
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch - 'A' + 'a');
+      if (ch >= 'a' && ch <= 'z') {
+        if (length < 9) word[length] = static_cast<char>(ch);
+        ++length;
+        continue;
+      }
+      if ((length == 3 && (std::memcmp(word, "nan", 3) == 0 || std::memcmp(word, "inf", 3) == 0)) ||
+          (length == 8 && std::memcmp(word, "infinity", 8) == 0))
+        return true;
+      length = 0;
+    }
+  }
+  return false;
+}
+
+// The screen is looked at once for each change of it.
+std::uint64_t checked_change = 0;
+
+QUELBIX_NOT_FUZZED void CheckState(Session& s) {
+  const WorkingValues& v = s.values;
+  const float all[] = {v.FirstUnitHours, v.SlopeParameter,   v.ProgressExponent,    v.UnitsToProduce,
+                       v.ProductionRate, v.LaborRate,        v.MaterialCost,        v.BurdenRatePercent,
+                       v.InterestRatePercent, v.PurchaseCost, v.UnitsDemanded};
+  const Screen& screen = s.console.screen();
+  for (float x : all)
+    if (!std::isfinite(x)) Fail("a working value is not finite", &screen);
+  if (screen.ChangeCount() != checked_change) {
+    checked_change = screen.ChangeCount();
+    if (ShowsNotANumber(screen)) Fail("the screen shows nan or inf", &screen);
+  }
+  if (screen.CursorRow() < 1 || screen.CursorRow() > Screen::kRows || screen.CursorCol() < 1 ||
+      screen.CursorCol() > Screen::kCols + 1)
+    Fail("the cursor is off the screen", &screen);
+}
+
+class FuzzKeyboard : public Keyboard {
+ public:
+  FuzzKeyboard(F1Trap& trap, const std::uint8_t* data, std::size_t size)
+      : trap_(trap), data_(data), size_(size) {}
+  void SetSession(Session* s) { session_ = s; }
+
+  Key WaitKey() override {
+    CheckState(*session_);
+    TheWatchdog().Waited();
+    writes_ = 0;
+    for (;;) {
+      while (keys_.empty())
+        if (!Refill()) throw ScriptEnd{};
+      Key key = keys_.front();
+      keys_.pop_front();
+      if (key.IsF1() && trap_.Catch()) continue;
+      return key;
+    }
+  }
+
+  // After every write of text.
+  void Wrote() {
+    if (f1_at_write_) {
+      f1_at_write_ = false;
+      trap_.Catch();
+    }
+    ++writes_;
+    if (writes_ == kLongOutput) {
+      if (!trap_.Catch()) Fail("long output while F1 cannot stop it", &session_->console.screen());
+    } else if (writes_ == kLongOutput + kOutputAfterF1) {
+      Fail("output goes on after F1 without the options prompt", &session_->console.screen());
+    }
+  }
+
+ private:
+  bool Refill() {
+    if (pos_ >= size_) return false;
+    const std::uint8_t b = data_[pos_++];
+    auto key = [this](Key k) { keys_.push_back(k); };
+    if (b >= 0x80) {
+      for (char c : kEntries[(b - 0x80) % kEntryCount]) key(Key::Char(static_cast<unsigned char>(c)));
+      key(Key::Of(KeyCode::kEnter));
+      return true;
+    }
+    if (b >= 0x20 && b < 0x7f) {
+      unsigned char c = b;
+      if (c == 'a' || c == 'A' || c == 'i' || c == 'I' || c == 'f' || c == 'F') c = 'x';
+      key(Key::Char(c));
+      return true;
+    }
+    switch (b) {
+      case '\r': case '\n': key(Key::Of(KeyCode::kEnter)); break;
+      case 0x01: key(Key::Function(1)); break;
+      case 0x02: f1_at_write_ = true; break;
+      case 0x03: key(Key::Of(KeyCode::kCtrlC)); break;
+      case 0x04: key(Key::Of(KeyCode::kDelete)); break;
+      case 0x05: key(Key::Of(KeyCode::kInsert)); break;
+      case 0x06: key(Key::Of(KeyCode::kLeft)); break;
+      case 0x07: key(Key::Of(KeyCode::kRight)); break;
+      case 0x08: case 0x7f: key(Key::Of(KeyCode::kBackspace)); break;
+      case '\t': key(Key::Of(KeyCode::kTab)); break;
+      case 0x0b: key(Key::Of(KeyCode::kHome)); break;
+      case 0x0c: key(Key::Of(KeyCode::kEnd)); break;
+      case 0x0e: key(Key::Of(KeyCode::kCtrlLeft)); break;
+      case 0x0f: key(Key::Of(KeyCode::kCtrlRight)); break;
+      case 0x10: key(Key::Of(KeyCode::kCtrlEnd)); break;
+      case 0x11: key(Key::Of(KeyCode::kUp)); break;
+      case 0x12: key(Key::Of(KeyCode::kDown)); break;
+      case 0x13: key(Key::Function(2)); break;
+      case 0x14: key(Key::Of(KeyCode::kCtrlT)); break;
+      case 0x15: key(Key::Of(KeyCode::kResize)); break;
+      case 0x17: key(Key::Of(KeyCode::kCtrlBreak)); break;
+      case 0x1b: key(Key::Of(KeyCode::kEsc)); break;
+      default: key(Key{KeyCode::kOther, b}); break;
+    }
+    return true;
+  }
+
+  F1Trap& trap_;
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  std::deque<Key> keys_;
+  Session* session_ = nullptr;
+  bool f1_at_write_ = false;
+  long writes_ = 0;
+};
+
+// Shows nothing; a resize asks for a redraw, which must work at any time.
+struct NoDisplay : Display {
+  void Present(const Screen&) override {}
+  void Redraw(const Screen&) override {}
+  void Beep() override {}
+};
+
+}  // namespace
+}  // namespace quelbix
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quelbix;
+  F1Trap trap;
+  FuzzKeyboard keyboard(trap, data, size);
+  NoDisplay display;
+  Console console(keyboard, trap, &display);
+  Session session(console);
+  keyboard.SetSession(&session);
+  console.SetWriteHook([&keyboard] { keyboard.Wrote(); });
+
+  checked_change = ~0ull;
+  TheWatchdog().Start(&trap);
+  try {
+    RunMainMenu(session);
+  } catch (const ScriptEnd&) {
+  } catch (const ProgramExit& e) {
+    if (e.status != 0 && e.status != kBreakExitStatus) Fail("an exit status other than 0 or 130");
+  }
+  TheWatchdog().Stop();
+  CheckState(session);
+  return 0;
+}
