@@ -116,6 +116,33 @@ wait_menu() {
   wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")" && wait_row 19 "$(frame_row 17 "Type choice:")"
 }
 
+# ---- Not a terminal: one line on standard error, status 1, and not one
+# byte (so no escape sequence) on standard output.
+SCENARIO=no-terminal
+"$BIN" </dev/null >"$WORK/plain.out" 2>"$WORK/plain.err"
+status=$?
+[ $status -eq 1 ] || fail "stdin not a terminal: exit status $status"
+[ ! -s "$WORK/plain.out" ] || fail "stdin not a terminal: wrote [$(cat -v "$WORK/plain.out")]"
+[ "$(cat "$WORK/plain.err")" = "quelbix: needs an interactive terminal" ] ||
+  fail "stdin not a terminal: said [$(cat "$WORK/plain.err")]"
+SCENARIO=output-to-file
+cat >"$WORK/$SCENARIO.sh" <<EOF
+"$BIN" >"$WORK/$SCENARIO.out" 2>"$WORK/$SCENARIO.err"
+echo \$? > "$WORK/$SCENARIO.status"
+exec tail -f /dev/null
+EOF
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "sh $WORK/$SCENARIO.sh"
+end=$((SECONDS + DEADLINE_SECONDS))
+while [ ! -f "$WORK/$SCENARIO.status" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
+if [ -f "$WORK/$SCENARIO.status" ]; then
+  [ "$(cat "$WORK/$SCENARIO.status")" = 1 ] || fail "stdout not a terminal: exit status $(cat "$WORK/$SCENARIO.status")"
+  [ ! -s "$WORK/$SCENARIO.out" ] || fail "stdout not a terminal: wrote [$(cat -v "$WORK/$SCENARIO.out")]"
+  [ "$(cat "$WORK/$SCENARIO.err")" = "quelbix: needs an interactive terminal" ] ||
+    fail "stdout not a terminal: said [$(cat "$WORK/$SCENARIO.err")]"
+else
+  fail "stdout not a terminal: the program did not end"
+fi
+
 # ---- The menu in its colours; an entry edited with the arrow, Home,
 # Insert and Backspace keys; choice 5 ends with status 0.
 start menu

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -226,9 +227,9 @@ TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExcept
     SCOPED_TRACE(strsignal(sig));
     ExpectGivenBackWhenKilled([sig] { ::raise(sig); }, sig);
   }
-  ExpectGivenBackWhenKilled([] {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+  ExpectGivenBackWhenKilled([] {  // a real fault: a write to a page nobody may touch
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
   }, SIGSEGV);
   ExpectGivenBackWhenKilled([] { std::terminate(); }, SIGABRT);
 }
