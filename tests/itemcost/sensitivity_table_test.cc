@@ -14,8 +14,8 @@ namespace {
 using testing::Dialogue;
 using testing::Line;
 
-// Part 3.2's first case: PHI 1 gives 1505 for every number of units.
-WorkingValues Flat() {
+// Ten units in one period, undiscounted.
+WorkingValues OnePeriod() {
   WorkingValues v;
   v.UnitsToProduce = 10;
   v.ProductionRate = 10;
@@ -91,7 +91,7 @@ TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
 }
 
 TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
-  Table t = RunTable(Flat(), 4, {"0.8", "1.0", "0.05"});
+  Table t = RunTable(OnePeriod(), 4, {"0.8", "1.0", "0.05"});
   ExpectTable(t.screen, {
       "Slope parameter of the MPF =     0.80          Unit cost =  1059.11",
       "Slope parameter of the MPF =     0.85          Unit cost =  1146.99",
@@ -105,7 +105,7 @@ TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
 
 TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
   // 0.6 + 0.1 + 0.1 + 0.1 + 0.1 is 1.0000001, above 1.0: four rows.
-  Table labor = RunTable(Flat(), 5, {"0.6", "1.0", "0.1"});
+  Table labor = RunTable(OnePeriod(), 5, {"0.6", "1.0", "0.1"});
   ExpectTable(labor.screen, {
       "Direct labor cost =     0.60          Unit cost =    68.25",
       "Direct labor cost =     0.70          Unit cost =    78.79",
@@ -114,7 +114,7 @@ TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
   });
   EXPECT_EQ(labor.after.LaborRate, 0.9000001f);
   // The cut to thousandths brings the slope back onto 1.0: five rows.
-  Table slope = RunTable(Flat(), 4, {"0.6", "1.0", "0.1"});
+  Table slope = RunTable(OnePeriod(), 4, {"0.6", "1.0", "0.1"});
   ExpectTable(slope.screen, {
       "Slope parameter of the MPF =     0.60          Unit cost =  1049.99",
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
@@ -126,7 +126,7 @@ TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
 }
 
 TEST(SensitivityTable, UnitsAndRateAreShownAsWholeNumbers) {
-  WorkingValues v = Flat();
+  WorkingValues v = OnePeriod();
   v.SlopeParameter = 1;
   v.ProductionRate = 200;  // one period: undiscounted
   ExpectTable(RunTable(v, 1, {"150.4", "150.4"}).screen,
@@ -157,12 +157,12 @@ TEST(SensitivityTable, ANegativeStepGivesNoRowAndKeepsTheSweptValue) {
 
 TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
   // 0.7 is held as 0.69999999: cut to 0.699, plus 0.001, it is 0.7 again.
-  ExpectTable(RunTable(Flat(), 4, {"0.7", "0.8", "0.001"}).screen, {
+  ExpectTable(RunTable(OnePeriod(), 4, {"0.7", "0.8", "0.001"}).screen, {
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
       "No result: the step size is too small to advance the value.",
   });
   // 16777216 + 1 is 16777216 in single precision.
-  WorkingValues v = Flat();
+  WorkingValues v = OnePeriod();
   v.SlopeParameter = 1;
   v.ProductionRate = 1e9f;
   ExpectTable(RunTable(v, 1, {"16777215", "16777300", "1"}).screen, {
@@ -179,21 +179,21 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
     std::vector<std::string> limits;
     std::vector<std::string> rows;
   };
-  WorkingValues flat = Flat();
+  WorkingValues one_period = OnePeriod();
   WorkingValues discounted = Discounted();
-  WorkingValues huge = Flat();
+  WorkingValues huge = OnePeriod();
   huge.LaborRate = 1e10f;
   const Case cases[] = {
-      {flat, 4, {"0", "1", "0.5"}, {
+      {one_period, 4, {"0", "1", "0.5"}, {
           "Slope parameter of the MPF =     0.00",
           "No result: the slope parameter is not above 0.",
           "Slope parameter of the MPF =     0.50",
           "No result: a slope parameter of .5 gives a division by 0.",
           "Slope parameter of the MPF =     1.00          Unit cost =  1505.00"}},
-      {flat, 1, {"0", "0"}, {
+      {one_period, 1, {"0", "0"}, {
           "Number of units =        0",
           "No result: 0 units give a division by 0."}},
-      {flat, 1, {"-100", "-100"}, {
+      {one_period, 1, {"-100", "-100"}, {
           "Number of units =     -100",
           "No result: the number of units or the production rate is negative."}},
       {discounted, 2, {"-25", "-25"}, {

@@ -1,0 +1,30 @@
+// Writes the text of the sensitivity table that scripts/table_timing.sh has
+// the program print (units from 1 to 100000 in steps of 1, undiscounted),
+// as plain lines, from the cleared screen to the "Try another" prompt.
+#include <cstdio>
+#include <string>
+
+#include "itemcost/unit_cost.h"
+#include "shell/number_format.h"
+
+int main() {
+  using namespace quelbix;
+  WorkingValues v;
+  v.ProductionRate = 100000;
+  v.FirstUnitHours = 100;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10;
+  v.MaterialCost = 5;
+  v.BurdenRatePercent = 50;
+  v.InterestRatePercent = 0;
+  std::string out = "\nResults:\n--------\n\n";
+  for (float units = 1; units <= 100000.0f; units = units + 1.0f) {
+    v.UnitsToProduce = units;
+    const UnitCostResult cost = ComputeUnitCost(v);
+    out += "Number of units = " + PictureText("########", units) + "          Unit cost = " +
+           PictureText("#####.##", cost.UnitCost) + "\n";
+  }
+  out += "\nTry another set of data (Y/N) > ";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
