@@ -66,17 +66,19 @@ void Console::WritePicture(std::string_view picture, float value, bool end_line)
 void Console::AfterWrite() {
   if (write_hook_) write_hook_();
   if (display_ == nullptr) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now - last_present_ >= kPresentInterval) {
-    display_->Present(screen_);
-    last_present_ = now;
-  }
+  unpresented_ = true;
+  PresentIfStale();
+}
+
+void Console::PresentIfStale() {
+  if (std::chrono::steady_clock::now() - last_present_ >= kPresentInterval) Flush();
 }
 
 void Console::Flush() {
   if (display_ == nullptr) return;
   display_->Present(screen_);
   last_present_ = std::chrono::steady_clock::now();
+  unpresented_ = false;
 }
 
 void Console::Beep() {

@@ -63,6 +63,12 @@ class Console {
 
   // Sends the screen to the display now.
   void Flush();
+  // Between the steps of a long computation: shows what was written last if
+  // the display has not been brought up to date for a while, so that the
+  // rows before a slow one do not wait for the next write.
+  void KeepFresh() {
+    if (unpresented_) [[unlikely]] PresentIfStale();
+  }
   void Beep();
 
  private:
@@ -71,6 +77,7 @@ class Console {
   }
   void Put(std::string_view text);
   void AfterWrite();
+  void PresentIfStale();
   std::string EditLine();
   [[noreturn]] void Break(bool to_end, class LineEditor& editor);
 
@@ -82,6 +89,7 @@ class Console {
   std::function<void()> poll_hook_;
   std::function<void()> write_hook_;
   std::chrono::steady_clock::time_point last_present_{};
+  bool unpresented_ = false;  // the screen changed since the display last showed it
 };
 
 }  // namespace quelbix

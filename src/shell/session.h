@@ -29,11 +29,13 @@ void DisarmF1Trap(Session& s);
 void RunOptionsPrompt(Session& s);
 
 // Between any two steps of a calculation, and in every round of its loops.
-// Console operations poll by themselves before they run.
+// Console operations poll by themselves before they run. A long
+// computation also keeps the display up to date through here.
 inline void PollF1Trap(Session& s) {
   if (s.console.trap().Pending()) [[unlikely]] {
     if (s.console.trap().TakePending()) RunOptionsPrompt(s);
   }
+  s.console.KeepFresh();
 }
 
 // Clears the screen, shows the function-key line and ends the program with

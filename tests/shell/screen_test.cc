@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "shell/console.h"
+#include "shell/session.h"
 #include "support/dialogue.h"
 
 namespace quelbix {
@@ -99,6 +104,41 @@ TEST_F(ConsoleTest, TextTakesTheCurrentColour) {
   EXPECT_EQ(con.screen().At(1, 1).colour, 12);
   EXPECT_EQ(con.screen().At(1, 2).colour, 12);
   EXPECT_EQ(con.screen().At(1, 3).colour, 7);
+}
+
+}  // namespace
+}  // namespace quelbix
+
+namespace quelbix {
+namespace {
+
+// Remembers the text of row 1 at every Present.
+struct RecordingDisplay : Display {
+  void Present(const Screen& screen) override { shown.push_back(screen.RowText(1).substr(0, 10)); }
+  void Redraw(const Screen& screen) override { Present(screen); }
+  void Beep() override {}
+  std::vector<std::string> shown;
+};
+
+TEST(ConsoleDisplay, APollShowsWhatWasWrittenBeforeALongComputation) {
+  F1Trap trap;
+  NoKeys keys;
+  RecordingDisplay display;
+  Console con(keys, trap, &display);
+  Session s(con);
+  con.MoveCursor(1, 1);
+  con.WriteText("first", false);   // shown at once: nothing was shown for long
+  con.WriteText(" second", false);  // too soon after: held back
+  ASSERT_EQ(display.shown.size(), 1u);
+  EXPECT_EQ(display.shown.back(), "first     ");
+  PollF1Trap(s);  // too soon still
+  EXPECT_EQ(display.shown.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  PollF1Trap(s);  // a computation's poll, a while later
+  ASSERT_EQ(display.shown.size(), 2u);
+  EXPECT_EQ(display.shown.back(), "first seco");
+  PollF1Trap(s);  // nothing new to show
+  EXPECT_EQ(display.shown.size(), 2u);
 }
 
 }  // namespace
