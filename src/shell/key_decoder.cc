@@ -97,6 +97,16 @@ void KeyDecoder::Collect(std::uint8_t byte) {
   }
 }
 
+// Esc and a byte within the Esc delay is Alt with that key: one key the
+// program has no use for, so that Alt+x or Alt+Enter never erases the line
+// (as Esc would) or ends it. Alt with a character outside ASCII is that
+// character, which no entry takes anyway.
+void KeyDecoder::AltKey(std::uint8_t byte, std::vector<Key>& keys) {
+  state_ = State::kGround;
+  if (byte >= 0x80) return Ground(byte, keys);
+  keys.push_back(Key{KeyCode::kOther, byte});
+}
+
 // A sequence that stopped right after its introducer was most likely Esc
 // typed just before "[" or "O" (or Alt with them): give all of it back.
 void KeyDecoder::Expire(std::vector<Key>& keys) {
@@ -136,8 +146,7 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
         state_ = State::kEscEsc;
         return;
       }
-      Expire(keys);
-      Ground(byte, keys);
+      AltKey(byte, keys);
       return;
 
     case State::kEscEsc:
@@ -147,8 +156,8 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
         keys.push_back(Key::Of(KeyCode::kEsc));
         return;
       }
-      Expire(keys);
-      Ground(byte, keys);
+      keys.push_back(Key::Of(KeyCode::kEsc));
+      AltKey(byte, keys);
       return;
 
     case State::kCsi:

@@ -15,7 +15,11 @@ class F1Trap {
  public:
   enum State : std::uint8_t { kDisarmed = 0, kArmed = 1, kPending = 2 };
 
-  void Arm() { state_.store(kArmed, std::memory_order_release); }
+  // Arming an armed trap keeps a press that is pending.
+  void Arm() {
+    std::uint8_t expected = kDisarmed;
+    state_.compare_exchange_strong(expected, kArmed, std::memory_order_acq_rel);
+  }
   // Disarming forgets a press not yet acted upon.
   void Disarm() { state_.store(kDisarmed, std::memory_order_release); }
   bool Armed() const { return state_.load(std::memory_order_acquire) != kDisarmed; }

@@ -151,13 +151,14 @@ LineEditor::Outcome LineEditor::Feed(const Key& key) {
       insert_ = !insert_;
       break;
     case KeyCode::kTab: {
+      // All the blanks or none: a Tab that would pass the limit is refused.
       std::size_t blanks = 8 - cursor_ % 8;
-      for (std::size_t i = 0; i < blanks; ++i) {
-        if (!PutChar(' ')) {
-          outcome = Outcome::kBeep;
-          break;
-        }
+      std::size_t overwritten = insert_ ? 0 : std::min(blanks, text_.size() - cursor_);
+      if (text_.size() + blanks - overwritten > kMaxLength) {
+        outcome = Outcome::kBeep;
+        break;
       }
+      for (std::size_t i = 0; i < blanks; ++i) PutChar(' ');
       break;
     }
     case KeyCode::kCtrlT:

@@ -130,10 +130,12 @@ TEST(F1Trap, BusyStepIsInterruptedBetweenRounds) {
   }
 }
 
-TEST(F1Trap, DisarmedF1ReachesTheLineAndIsIgnored) {
+TEST(F1Trap, PressBeforeTheMenuArmsTheTrapIsIgnoredByTheFirstEntry) {
   Dialogue d;
-  d.Then([&] { d.console().trap().Disarm(); }).Type("5").F1().Enter();
-  EXPECT_EQ(d.Run(), 0);
+  Screen before_exit;
+  d.PressAtStart(Key::Function(1)).Type("5").Then([&] { before_exit = d.screen(); }).Enter();
+  EXPECT_EQ(d.Run(), 0);  // no options prompt: choice 5 ends the program
+  EXPECT_EQ(before_exit.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
 }
 
 }  // namespace

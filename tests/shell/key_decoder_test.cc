@@ -131,9 +131,10 @@ const std::vector<Case>& Cases() {
       // A control byte or an Esc ends a sequence and counts as itself.
       {"\x1b[1\r", {"Enter"}}, {"\x1b[1\x1b[A", {"Up"}}, {"\x1bO\x7f", {"Esc", "O", "Backspace"}},
       {"\x1b[\r", {"Esc", "[", "Enter"}}, {"\x1b[[\x03", {"CtrlC"}},
-      // Esc before a key that cannot go on a sequence: Esc, then the key.
-      {"\x1b", {"Esc"}}, {"\x1bx", {"Esc", "x"}}, {"\x1b\r", {"Esc", "Enter"}},
-      {"\x1b\x1b", {"Esc", "Esc"}}, {"\x1b\x1bx", {"Esc", "Esc", "x"}},
+      // Esc right before a key that cannot go on a sequence: Alt with that key.
+      {"\x1b", {"Esc"}}, {"\x1bx", {"Other(78)"}}, {"\x1b\r", {"Other(0d)"}},
+      {"\x1b\x7f", {"Other(7f)"}}, {"\x1b\xc3\xa9", {"U+E9"}},
+      {"\x1b\x1b", {"Esc", "Esc"}}, {"\x1b\x1bx", {"Esc", "Other(78)"}},
       {"\x1b\x1b\x1b[A", {"Esc", "Other"}}, {"\x1b[", {"Esc", "["}}, {"\x1bO", {"Esc", "O"}},
       {"\x1b\x1b[", {"Esc", "Esc", "["}},
       // UTF-8: one key per character; malformed bytes are dropped.
@@ -219,6 +220,8 @@ TEST(KeyDecoderTest, ByteAfterTheDelayStartsAfresh) {
   // Esc, then "[A" typed later: Esc, and the two characters as typed.
   EXPECT_EQ(Decode("\x1b[A", 1, delay), (Names{"Esc", "[", "A"}));
   EXPECT_EQ(Decode("\x1b[A", 1, delay - 1ms), Names{"Up"});
+  // Esc, then a letter typed later: Esc and the letter, not Alt with it.
+  EXPECT_EQ(Decode("\x1bx", 1, delay), (Names{"Esc", "x"}));
   // A sequence cut short by the delay is dropped; what follows is typed.
   EXPECT_EQ(Decode("\x1b[1;5A", 3, delay), (Names{";", "5", "A"}));
   // An LF long after a CR is an Enter of its own.

@@ -93,6 +93,14 @@ TEST_F(ReadEntryTest, TheLineHoldsAtMost255Characters) {
   EXPECT_EQ(display.beeps, 3);
 }
 
+TEST_F(ReadEntryTest, ATabThatWouldPassTheLimitIsRefusedWhole) {
+  Type("z" + std::string(249, 'a')).Press(KeyCode::kTab);   // 6 blanks: 256 characters
+  Press(KeyCode::kHome).Press(KeyCode::kRight).Press(KeyCode::kTab);  // overwrites 7: fine
+  std::string text = ReadAt(1, 1, "");
+  EXPECT_EQ(text, "z" + std::string(7, ' ') + std::string(242, 'a'));
+  EXPECT_EQ(display.beeps, 1);
+}
+
 TEST_F(ReadEntryTest, TypedLineWrapsAndScrollsLikeText) {
   con.MoveCursor(1, 1);
   con.WriteText("top", true);
@@ -117,7 +125,38 @@ TEST_F(ReadEntryTest, CtrlTTogglesTheKeyLine) {
   con.SetKeyLine(false);
   Type("a").Press(KeyCode::kCtrlT);
   EXPECT_EQ(ReadAt(1, 1), "a");
-  EXPECT_TRUE(con.screen().KeyLineOn());
+  EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  Type("b").Press(KeyCode::kCtrlT);
+  EXPECT_EQ(ReadAt(2, 1), "b");
+  EXPECT_EQ(Row(25), Line());
+}
+
+// A prompt that ends in column 80 leaves the cursor past the end of the row:
+// the first typed character wraps (and on row 24 scrolls), and Enter goes to
+// the row after the typed text.
+TEST_F(ReadEntryTest, LineStartingPastTheEndOfTheRow) {
+  for (int row : {10, 24}) {
+    EntryRig t;
+    t.Type("42");
+    std::string prompt(78, 'p');
+    EXPECT_EQ(t.ReadAt(row, 3, prompt), "42") << row;
+    int typed_row = row == 24 ? 23 : row + 1;  // on row 24 it scrolled twice
+    EXPECT_EQ(t.Row(typed_row - 1), Line("  " + prompt)) << row;
+    EXPECT_EQ(t.Row(typed_row), Line("42")) << row;
+    EXPECT_EQ(t.con.screen().CursorRow(), row == 24 ? 24 : row + 2) << row;
+    EXPECT_EQ(t.con.screen().CursorCol(), 1) << row;
+  }
+}
+
+TEST_F(ReadEntryTest, TypedTextAndMessagesTakeTheCurrentColour) {
+  con.SetForeground(10);
+  Type("x").Press(KeyCode::kEnter).Type("1").Press(KeyCode::kEnter);
+  con.MoveCursor(1, 1);
+  EXPECT_EQ(con.ReadNumber("> "), 1.0f);
+  for (int r : {1, 3, 4}) {
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(con.screen().At(r, c).colour, 10) << r << "," << c;
+  }
+  EXPECT_EQ(Row(3), Line("Redo from start"));
 }
 
 TEST_F(ReadEntryTest, RefusedLineIsTypedAgainBelowTheMessage) {

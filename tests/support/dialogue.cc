@@ -52,6 +52,7 @@ Key ScriptedKeyboard::WaitKey() {
       (*action)();
       continue;
     }
+    if (auto* passed = std::get_if<Passed>(&item)) return passed->key;
     Key key = std::get<Key>(item);
     if (key.IsF1() && trap_.Catch()) continue;
     CatchF1Behind();
@@ -100,7 +101,14 @@ Dialogue& Dialogue::F1When(std::string text) {
   return Then([this, t = std::move(text)] { f1_when_ = t; });
 }
 
+Dialogue& Dialogue::PressAtStart(Key key) {
+  at_start_.push_back(key);
+  return *this;
+}
+
 std::optional<int> Dialogue::Run() {
+  for (auto it = at_start_.rbegin(); it != at_start_.rend(); ++it)
+    if (!(it->IsF1() && trap_.Catch())) keyboard_.AddFront(ScriptedKeyboard::Passed{*it});
   try {
     RunMainMenu(session_);
   } catch (const ScriptExhausted&) {

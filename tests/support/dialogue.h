@@ -30,12 +30,17 @@ std::string Colours(std::initializer_list<std::pair<int, int>> runs);  // (colou
 
 class ScriptedKeyboard : public Keyboard {
  public:
-  struct Snapshot {};
-  using Item = std::variant<Key, std::function<void()>>;
+  // A key that has already gone past the F1 trap (pressed while it was
+  // disarmed): it reaches the line whatever the trap is now.
+  struct Passed {
+    Key key;
+  };
+  using Item = std::variant<Key, Passed, std::function<void()>>;
 
   explicit ScriptedKeyboard(F1Trap& trap) : trap_(trap) {}
   Key WaitKey() override;
   void Add(Item item) { items_.push_back(std::move(item)); }
+  void AddFront(Item item) { items_.push_front(std::move(item)); }
   bool Exhausted() const { return items_.empty(); }
 
  private:
@@ -67,6 +72,9 @@ class Dialogue {
   Dialogue& Press(Key key, int times = 1);
   Dialogue& Press(KeyCode code, int times = 1) { return Press(Key::Of(code), times); }
   Dialogue& F1() { return Press(Key::Function(1)); }
+  // A key pressed as the program starts, before the menu arms the F1 trap:
+  // it waits in the type-ahead for the first entry.
+  Dialogue& PressAtStart(Key key);
   // Runs `action` when the program asks for the key that follows in the
   // script (the screen is then as the program left it before waiting).
   Dialogue& Then(std::function<void()> action);
@@ -102,6 +110,7 @@ class Dialogue {
   Console console_{keyboard_, trap_, &display_};
   Session session_{console_};
   std::optional<std::string> f1_when_;
+  std::vector<Key> at_start_;
   std::optional<int> exit_status_;
 };
 
