@@ -18,7 +18,7 @@ struct SweepSetting {
 };
 
 // The line that ends a table whose step no longer moves the swept value on.
-inline constexpr std::string_view kStepTooSmall = "the step size is too small to advance the value";
+inline constexpr std::string_view kStepTooSmall = "the step size does not move the value past this row";
 
 // Writes the table on a cleared screen, then asks "Try another set of data
 // (Y/N) > " until the answer is yes or no. True for yes.

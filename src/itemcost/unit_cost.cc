@@ -10,9 +10,10 @@ namespace {
 using Status = UnitCostStatus;
 
 constexpr std::string_view kZeroUnits = "0 units give a division by 0";
-constexpr std::string_view kNegativeBase = "the number of units or the production rate is negative";
+constexpr std::string_view kNegativeBase = "the number of units or the production rate is below 0";
 constexpr std::string_view kRateRoundsToZero = "the production rate rounds to 0 units per period";
-constexpr std::string_view kBeyondWholeRange = "the number of units or the rate is too large to round";
+constexpr std::string_view kLastPeriodAtZero = "the last period starts at 0 units";
+constexpr std::string_view kBeyondWholeRange = "the number of units or the production rate is too large to round";
 
 bool Whole(float x) { return std::floor(x) == x; }
 
@@ -93,7 +94,8 @@ UnitCostResult Compute(WorkingValues& v, Poll poll) {
   // The last period, from (P - 1) * r to N.
   const long double last_start = (P - 1.0L) * r;
   if (Status st = PowerStatus(N, e); st != Status::kOk) return {st};
-  if (Status st = PowerStatus(last_start, e); st != Status::kOk) return {st};
+  if (Status st = PowerStatus(last_start, e); st != Status::kOk)
+    return {st == Status::kZeroUnits ? Status::kLastPeriodAtZero : st};
   const long double last_growth = powl(1.0L + i, P);
   if (!Store((powl(N, e) - powl(last_start, e)) / last_growth + S, S)) return {Status::kOutOfRange};
   poll();
@@ -116,6 +118,7 @@ std::string_view UnitCostReason(UnitCostStatus status) {
     case Status::kSlopeIsHalf: return kSlopeIsHalf;
     case Status::kZeroUnits: return kZeroUnits;
     case Status::kNegativeBase: return kNegativeBase;
+    case Status::kLastPeriodAtZero: return kLastPeriodAtZero;
     case Status::kRateRoundsToZero: return kRateRoundsToZero;
     case Status::kBeyondWholeRange: return kBeyondWholeRange;
     case Status::kOutOfRange: return kOutOfRange;

@@ -17,6 +17,7 @@ enum class UnitCostStatus {
   kSlopeIsHalf,        // the exponent plus one is 0
   kZeroUnits,          // 0 units raised to a negative power, or divided by
   kNegativeBase,       // a negative base raised to a power that is not whole
+  kLastPeriodAtZero,   // the last period starts at 0 units, raised to a negative power
   kRateRoundsToZero,   // no remainder by a rate of 0 whole units
   kBeyondWholeRange,   // units or rate cannot be rounded to a 32-bit whole number
   kOutOfRange,         // a stored value would not be a finite float

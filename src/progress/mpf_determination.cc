@@ -43,13 +43,15 @@ void WriteHeading(Console& con) {
   BlankLine(con);
 }
 
+// A count below 2 is asked again at once, as the prompt says; a larger one
+// that the tables cannot take whole gets a line saying what is wanted.
 float ReadDataPointCount(Session& s) {
-  float DataPointCount = 0.0f;
-  do {
-    DataPointCount = s.console.ReadNumber("    1)  The number of data points (at least 2) = ");
+  for (;;) {
+    const float DataPointCount = s.console.ReadNumber("    1)  The number of data points (at least 2) = ");
     PollF1Trap(s);
-  } while (!IsTakenCount(DataPointCount));
-  return DataPointCount;
+    if (IsTakenCount(DataPointCount)) return DataPointCount;
+    if (DataPointCount >= 2.0f) s.console.WriteText(RefusalLine("a whole number of points from 2 to 100"), true);
+  }
 }
 
 // Reads data point `i` into the tables, again after a refusal line as long as

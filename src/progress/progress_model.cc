@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "shell/domain_messages.h"
 
@@ -23,6 +24,13 @@ Long Deviation(float unit, float SumLogUnits, float DataPointCount) {
 }
 
 }  // namespace
+
+// A fitted first-unit hours or slope parameter so small that it would be
+// stored as 0 (or lose its precision) would read as "not given" in the next
+// calculation: it counts as out of range, like one too large.
+static bool FitsPositiveWorkingValue(Long x) {
+  return FitsFloat(x) && static_cast<float>(x) >= std::numeric_limits<float>::min();
+}
 
 bool IsTakenCount(float DataPointCount) {
   return DataPointCount >= 2.0f && DataPointCount <= static_cast<float>(kMaxDataPoints) &&
@@ -100,7 +108,7 @@ MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float 
   const Long first_unit = expl((static_cast<Long>(SumLogHours) -
                                 static_cast<Long>(fit.ProgressExponent) * static_cast<Long>(SumLogUnits)) /
                                static_cast<Long>(DataPointCount));
-  if (!FitsFloat(first_unit)) {
+  if (!FitsPositiveWorkingValue(first_unit)) {
     fit.status = MpfFitStatus::kOutOfRange;
     return fit;
   }
@@ -108,7 +116,7 @@ MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float 
 
   Pause(between_steps);
   const Long slope = expl(logl(2.0L) * static_cast<Long>(fit.ProgressExponent));
-  if (!FitsFloat(slope)) {
+  if (!FitsPositiveWorkingValue(slope)) {
     fit.status = MpfFitStatus::kOutOfRange;
     return fit;
   }

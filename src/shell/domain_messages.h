@@ -25,7 +25,7 @@ inline std::string NoResultLine(std::string_view reason) {
 // Reasons shared by several calculations.
 inline constexpr std::string_view kSlopeNotPositive = "the slope parameter is not above 0";
 inline constexpr std::string_view kSlopeIsHalf = "a slope parameter of .5 gives a division by 0";
-inline constexpr std::string_view kOutOfRange = "the result is too large for a number";
+inline constexpr std::string_view kOutOfRange = "the result is beyond the range of numbers";
 
 // True when a long double result can be stored as a finite float.
 inline bool FitsFloat(long double x) { return std::isfinite(static_cast<float>(x)); }

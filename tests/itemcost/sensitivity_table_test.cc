@@ -159,7 +159,7 @@ TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
   // 0.7 is held as 0.69999999: cut to 0.699, plus 0.001, it is 0.7 again.
   ExpectTable(RunTable(OnePeriod(), 4, {"0.7", "0.8", "0.001"}).screen, {
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
-      "No result: the step size is too small to advance the value.",
+      "No result: the step size does not move the value past this row.",
   });
   // 16777216 + 1 is 16777216 in single precision.
   WorkingValues v = OnePeriod();
@@ -168,7 +168,7 @@ TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
   ExpectTable(RunTable(v, 1, {"16777215", "16777300", "1"}).screen, {
       "Number of units = 16777215          Unit cost =  1505.00",
       "Number of units = 16777216          Unit cost =  1505.00",
-      "No result: the step size is too small to advance the value.",
+      "No result: the step size does not move the value past this row.",
   });
 }
 
@@ -195,10 +195,10 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
           "No result: 0 units give a division by 0."}},
       {one_period, 1, {"-100", "-100"}, {
           "Number of units =     -100",
-          "No result: the number of units or the production rate is negative."}},
+          "No result: the number of units or the production rate is below 0."}},
       {discounted, 2, {"-25", "-25"}, {
           "Production rate =      -25",
-          "No result: the number of units or the production rate is negative."}},
+          "No result: the number of units or the production rate is below 0."}},
       {discounted, 2, {"0.4", "0.5", "0.1"}, {
           "Production rate =        0",
           "No result: the production rate rounds to 0 units per period.",
@@ -206,10 +206,10 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
           "No result: the production rate rounds to 0 units per period."}},
       {discounted, 1, {"3e9", "3e9"}, {
           "Number of units = %3000000000",
-          "No result: the number of units or the rate is too large to round."}},
+          "No result: the number of units or the production rate is too large to round."}},
       {huge, 3, {"3e38", "3e38"}, {
           "Dir. labor hrs. for the 1st unit = % 3000.00E+35",
-          "No result: the result is too large for a number."}},
+          "No result: the result is beyond the range of numbers."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows[0]);

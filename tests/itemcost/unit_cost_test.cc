@@ -152,6 +152,8 @@ TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {
       {{-100, 25, 1000, 0.8f, 10, 50, 100, 0}, S::kNegativeBase},
       // Discounted: a negative rate to the power e.
       {{100, -25, 1000, 0.8f, 10, 50, 100, 10}, S::kNegativeBase},
+      // Discounted: one period of negative units starts at 0, raised to e = -1.
+      {{-5, -10, 1000, 0.25f, 10, 50, 100, 10}, S::kLastPeriodAtZero},
       {{100, 0.5f, 1000, 0.8f, 10, 50, 100, 10}, S::kRateRoundsToZero},
       {{100, 0.4f, 1000, 0.8f, 10, 50, 100, 10}, S::kRateRoundsToZero},
       {{3e9f, 25, 1000, 0.8f, 10, 50, 100, 10}, S::kBeyondWholeRange},

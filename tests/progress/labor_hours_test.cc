@@ -179,8 +179,8 @@ TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
       {"100", "0", "3", "No result: the slope parameter is not above 0."},
       {"100", "-0.8", "3", "No result: the slope parameter is not above 0."},
       {"100", "0.5", "3", "No result: a slope parameter of .5 gives a division by 0."},
-      {"3E+38", "1", "3", "No result: the result is too large for a number."},
-      {"1", "4", "1E+30", "No result: the result is too large for a number."},
+      {"3E+38", "1", "3", "No result: the result is beyond the range of numbers."},
+      {"1", "4", "1E+30", "No result: the result is beyond the range of numbers."},
   };
   for (const Case& c : cases) {
     Dialogue d;

@@ -123,12 +123,15 @@ TEST(MpfDetermination, CountsOutsideTwoToAHundredOrNotWholeAreAskedAgain) {
   Screen points;
   d.Enter("1").Enter("1").Enter("0").Enter("-1").Enter("101").Enter("2.5").Enter("2").Snap(points);
   d.Run();
+  // Below 2 the prompt says it all; above, a line says what is wanted.
+  const std::string wanted = Line("Please enter a whole number of points from 2 to 100.");
   const std::string rows[] = {Line(kCountPrompt + "1"),   Line(kCountPrompt + "0"),   Line(kCountPrompt + "-1"),
-                              Line(kCountPrompt + "101"), Line(kCountPrompt + "2.5"), Line(kCountPrompt + "2"),
-                              Line(),
+                              Line(kCountPrompt + "101"), wanted,
+                              Line(kCountPrompt + "2.5"), wanted,
+                              Line(kCountPrompt + "2"),   Line(),
                               Line("    2)  Labor hours for each unit")};
-  for (int r = 8; r < 16; ++r) EXPECT_EQ(points.RowText(r), rows[r - 8]) << r << DumpScreen(points);
-  EXPECT_EQ(points.RowText(18), Line("        Data point 1 :   "));
+  for (int r = 8; r < 18; ++r) EXPECT_EQ(points.RowText(r), rows[r - 8]) << r << DumpScreen(points);
+  EXPECT_EQ(points.RowText(20), Line("        Data point 1 :   "));
 }
 
 TEST(MpfDetermination, AHundredPointsAreTaken) {
@@ -174,8 +177,10 @@ TEST(MpfDetermination, SetsWithoutAFitAreReportedAndLeaveTheWorkingValues) {
   const Case cases[] = {
       {"3, 5", "3, 7", "No result: the unit numbers are all equal."},
       {"1, 5", "1, 7", "No result: the unit numbers are all equal."},
-      {"1, 1e-30", "2, 1e30", "No result: the result is too large for a number."},
-      {"0.001, 1e-30", "0.002, 1e30", "No result: the result is too large for a number."},
+      {"1, 1e-30", "2, 1e30", "No result: the result is beyond the range of numbers."},
+      {"0.001, 1e-30", "0.002, 1e30", "No result: the result is beyond the range of numbers."},
+      // A slope parameter of 2^-202 would be stored as 0, which means "not given".
+      {"1, 1", "1.0001, 0.98", "No result: the result is beyond the range of numbers."},
   };
   for (const Case& c : cases) {
     Dialogue d;
