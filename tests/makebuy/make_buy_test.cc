@@ -211,7 +211,7 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
 TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
   const std::string slope_not_positive = "No result: the slope parameter is not above 0.";
   const std::string slope_half = "No result: a slope parameter of .5 gives a division by 0.";
-  const std::string too_large = "No result: the result is too large for a number.";
+  const std::string too_large = "No result: the result is beyond the range of numbers.";
   struct Case {
     Typed typed;
     std::vector<std::string> conclusion;
