@@ -97,7 +97,6 @@ void OnExit() { GiveBack(false); }
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
-constexpr int kWakeSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
 struct SavedAction {
   int sig = 0;
