@@ -6,17 +6,9 @@
 namespace quelbix {
 namespace {
 
-constexpr int kHeadingColour = 10;
-constexpr int kTextColour = 7;
-
 void WriteTitle(Console& con) {
   con.ClearScreen();
-  con.MoveCursor(2, 15);
-  con.SetForeground(kHeadingColour);
-  con.WriteText("Item Cost Calculation and Sensitivity Analysis", true);
-  con.MoveCursor(3, 15);
-  con.WriteText("----------------------------------------------", true);
-  con.SetForeground(kTextColour);
+  WriteHeading(con, 2, 15, "Item Cost Calculation and Sensitivity Analysis");
 }
 
 // The parameter list, until one of the whole numbers 1 to 8 is chosen. Below
@@ -25,11 +17,11 @@ int ChooseSweptParameter(Session& s, bool below_table) {
   Console& con = s.console;
   if (!below_table) WriteTitle(con);
   for (;;) {
-    con.WriteText("", true);
+    con.WriteEmptyLine();
     con.WriteText("Input Parameters:", true);
-    con.WriteText("", true);
+    con.WriteEmptyLine();
     for (const CostParameter& parameter : kCostParameters) con.WriteText(parameter.list_line, true);
-    con.WriteText("", true);
+    con.WriteEmptyLine();
     const float SensitivityChoice = con.ReadNumber("Choose the parameter for sensitivity analysis: ");
     PollF1Trap(s);
     for (int choice = 1; choice <= static_cast<int>(kCostParameters.size()); ++choice)
@@ -41,10 +33,10 @@ int ChooseSweptParameter(Session& s, bool below_table) {
 void EnterInputs(Session& s, SweepSetting& sweep) {
   Console& con = s.console;
   con.ClearScreen();
-  con.WriteText("", true);
+  con.WriteEmptyLine();
   con.WriteText("Enter inputs:", true);
   con.WriteText("-------------", true);
-  con.WriteText("", true);
+  con.WriteEmptyLine();
   int number = 1;
   for (const CostParameter& parameter : kCostParameters) {
     if (number == sweep.SensitivityChoice) {
@@ -54,7 +46,7 @@ void EnterInputs(Session& s, SweepSetting& sweep) {
       KeepOrChange(s, s.values.*parameter.value, parameter.label, parameter.cut, parameter.change_prompt,
                    parameter.entry_prompt);
     }
-    con.WriteText("", true);
+    con.WriteEmptyLine();
     ++number;
   }
 }

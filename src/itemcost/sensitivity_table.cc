@@ -22,7 +22,7 @@ void WriteRow(Session& s, const SweepSetting& sweep, std::string_view picture, f
     con.WritePicture(kCostPicture, cost.UnitCost, true);
   } else {
     // The reason would not fit after the longest labels: on a line of its own.
-    con.WriteText("", true);
+    con.WriteEmptyLine();
     con.WriteText(NoResultLine(UnitCostReason(cost.status)), true);
   }
 }
@@ -35,10 +35,10 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
   float& working_value = s.values.*parameter.value;
 
   con.ClearScreen();
-  con.WriteText("", true);
+  con.WriteEmptyLine();
   con.WriteText("Results:", true);
   con.WriteText("--------", true);
-  con.WriteText("", true);
+  con.WriteEmptyLine();
 
   float SweptValue = sweep.LowerLimit;
   PollF1Trap(s);
@@ -75,16 +75,7 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
     }
   }
 
-  for (;;) {
-    con.WriteText("", true);
-    const std::string answer = con.ReadText("Try another set of data (Y/N) > ");
-    PollF1Trap(s);
-    switch (YesNoAnswer(answer)) {
-      case YesNo::kYes: return true;
-      case YesNo::kNo: return false;
-      case YesNo::kNeither: break;
-    }
-  }
+  return AskTryAnother(s, 1);
 }
 
 }  // namespace quelbix

@@ -10,8 +10,6 @@
 namespace quelbix {
 namespace {
 
-constexpr int kHeadingColour = 10;
-constexpr int kTextColour = 7;
 constexpr std::string_view kTotalPicture = "#,#########.##";
 
 // One entry of the input screen: the working value, what is written before a
@@ -41,29 +39,22 @@ constexpr Entry kEntries[] = {
      "Number of units demanded (input 0 if unknown) =  "},
 };
 
-void BlankLine(Console& con) { con.WriteText("", true); }
-
 void InputScreen(Session& s) {
   Console& con = s.console;
   con.ClearScreen();
-  con.MoveCursor(1, 17);
-  con.SetForeground(kHeadingColour);
-  con.WriteText("Comparison of 'Manufacture' and 'Purchase' Options", true);
-  con.MoveCursor(2, 17);
-  con.WriteText("--------------------------------------------------", true);
-  con.SetForeground(kTextColour);
-  BlankLine(con);
+  WriteHeading(con, 1, 17, "Comparison of 'Manufacture' and 'Purchase' Options");
+  con.WriteEmptyLine();
   con.WriteText("Assumptions:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   con.WriteText("1) The cost of purchasing a unit is fixed, irrespective of the purchase size.", true);
   con.WriteText("2) The time value of money is not considered.", true);
   con.WriteText("3) Inventory holding costs are not considered.", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   con.WriteText("Enter Inputs:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   for (const Entry& entry : kEntries) {
     KeepOrChange(s, s.values.*entry.value, entry.label, entry.cut, entry.change_prompt, entry.entry_prompt);
-    BlankLine(con);
+    con.WriteEmptyLine();
   }
 }
 
@@ -119,9 +110,9 @@ void ResultScreen(Session& s, const MakeBuyResult& r) {
   Console& con = s.console;
   const WorkingValues& v = s.values;
   con.ClearScreen();
-  BlankLine(con);
+  con.WriteEmptyLine();
   con.WriteText("Summary of Inputs:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   const std::pair<std::string_view, float> summary[] = {
       {"   Cost of purchasing a unit ($) = ", v.PurchaseCost},
       {"   Direct labor hours for making the first unit = ", v.FirstUnitHours},
@@ -134,35 +125,20 @@ void ResultScreen(Session& s, const MakeBuyResult& r) {
     con.WriteText(label, false);
     con.WriteNumber(value, true);
   }
-  BlankLine(con);
-  BlankLine(con);
+  con.WriteEmptyLine();
+  con.WriteEmptyLine();
   con.WriteText("Conclusion:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   if (r.DemandKnown) {
     con.WriteText("With a demand of ", false);
     con.WriteNumber(v.UnitsDemanded, false);
     con.WriteText("units ,", true);
-    BlankLine(con);
+    con.WriteEmptyLine();
     TotalLine(con, "    the total cost of manufacturing =  $", r.TotalManufacturingCost);
     TotalLine(con, "    the total cost of purchasing    =  $", r.TotalPurchasingCost);
   }
-  BlankLine(con);
+  con.WriteEmptyLine();
   BreakevenLines(con, v, r);
-  BlankLine(con);
-  BlankLine(con);
-}
-
-// True for another pass, false to go back to the menu.
-bool TryAnother(Session& s) {
-  Console& con = s.console;
-  for (;;) {
-    const YesNo answer = YesNoAnswer(con.ReadText("Try another set of data (Y/N) > "));
-    PollF1Trap(s);
-    if (answer == YesNo::kYes) return true;
-    if (answer == YesNo::kNo) return false;
-    BlankLine(con);
-    BlankLine(con);
-  }
 }
 
 }  // namespace
@@ -173,7 +149,7 @@ void CompareManufactureAndPurchase(Session& s) {
     InputScreen(s);
     const MakeBuyResult result = Compute(s);
     ResultScreen(s, result);
-  } while (TryAnother(s));
+  } while (AskTryAnother(s, 2));
 }
 
 }  // namespace quelbix

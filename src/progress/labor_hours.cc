@@ -9,27 +9,18 @@
 namespace quelbix {
 namespace {
 
-constexpr int kHeadingColour = 10;
-constexpr int kTextColour = 7;
 constexpr int kShownWidth = 6;
 
 constexpr std::string_view kFirstUnitPrompt = "Direct labor hours for the first unit = ";
 constexpr std::string_view kSlopePrompt = "Slope parameter of the MPF (in decimal) = ";
 
-void BlankLine(Console& con) { con.WriteText("", true); }
-
 void WriteHeading(Console& con) {
   con.ClearScreen();
-  con.MoveCursor(2, 25);
-  con.SetForeground(kHeadingColour);
-  con.WriteText("Calculation of Direct Labor Hours", true);
-  con.MoveCursor(3, 25);
-  con.WriteText("---------------------------------", true);
-  con.SetForeground(kTextColour);
-  BlankLine(con);
-  BlankLine(con);
+  WriteHeading(con, 2, 25, "Calculation of Direct Labor Hours");
+  con.WriteEmptyLine();
+  con.WriteEmptyLine();
   con.WriteText("Inputs:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
 }
 
 void ReadInputs(Session& s) {
@@ -39,9 +30,9 @@ void ReadInputs(Session& s) {
   KeepOrChange(s, s.values.FirstUnitHours, kFirstUnitPrompt, kShownWidth, "     <== Change it? (Y/N) > ",
                kFirstUnitPrompt, [&con] {
                  con.ClearScreen();
-                 BlankLine(con);
+                 con.WriteEmptyLine();
                });
-  if (s.values.SlopeParameter != 0.0f) BlankLine(con);
+  if (s.values.SlopeParameter != 0.0f) con.WriteEmptyLine();
   KeepOrChange(s, s.values.SlopeParameter, kSlopePrompt, kShownWidth, "   <== Change it? (Y/N) > ", kSlopePrompt);
 }
 
@@ -59,9 +50,9 @@ void ComputeAndWrite(Session& s, float UnitNumber) {
                           [&s] { PollF1Trap(s); });
   }
 
-  BlankLine(con);
+  con.WriteEmptyLine();
   con.WriteText("Results:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   if (!exponent) {
     WriteNoResult(con, kSlopeNotPositive);
     return;
@@ -88,20 +79,14 @@ void CalculateDirectLaborHours(Session& s) {
 
     for (;;) {
       PollF1Trap(s);
-      BlankLine(con);
+      con.WriteEmptyLine();
       const float UnitNumber = con.ReadNumber("Enter the unit number (0 to stop): ");
       PollF1Trap(s);
       if (UnitNumber < 1.0f) break;
       ComputeAndWrite(s, UnitNumber);
     }
 
-    YesNo answer = YesNo::kNeither;
-    do {
-      BlankLine(con);
-      answer = YesNoAnswer(con.ReadText("Try another set of data (Y/N) > "));
-      PollF1Trap(s);
-    } while (answer == YesNo::kNeither);
-    if (answer == YesNo::kNo) return;
+    if (!AskTryAnother(s, 1)) return;
   }
 }
 

@@ -11,9 +11,6 @@
 namespace quelbix {
 namespace {
 
-constexpr int kHeadingColour = 10;
-constexpr int kTextColour = 7;
-
 // The observed points: data point i at position i, position 0 unused. The
 // tables live for the whole run; each set writes its positions before
 // anything reads them.
@@ -27,20 +24,13 @@ ObservedPoints& Tables() {
   return tables;
 }
 
-void BlankLine(Console& con) { con.WriteText("", true); }
-
 void WriteHeading(Console& con) {
   con.ClearScreen();
-  con.MoveCursor(2, 22);
-  con.SetForeground(kHeadingColour);
-  con.WriteText("MPF Determination From Empirical Data", true);
-  con.MoveCursor(3, 22);
-  con.WriteText("-------------------------------------", true);
-  con.SetForeground(kTextColour);
-  BlankLine(con);
-  BlankLine(con);
+  WriteHeading(con, 2, 22, "MPF Determination From Empirical Data");
+  con.WriteEmptyLine();
+  con.WriteEmptyLine();
   con.WriteText("Data Inputs:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
 }
 
 // A count below 2 is asked again at once, as the prompt says; a larger one
@@ -72,9 +62,9 @@ void ReadDataPoint(Session& s, ObservedPoints& t, int i) {
 }
 
 void WriteResults(Console& con, const MpfFit& fit) {
-  BlankLine(con);
+  con.WriteEmptyLine();
   con.WriteText("Results:", true);
-  BlankLine(con);
+  con.WriteEmptyLine();
   if (fit.status != MpfFitStatus::kFitted) {
     con.WriteText(NoResultLine(NoFitReason(fit.status)), true);
     return;
@@ -96,12 +86,12 @@ void DetermineMpfFromData(Session& s) {
     WriteHeading(con);
     const float DataPointCount = ReadDataPointCount(s);
 
-    BlankLine(con);
+    con.WriteEmptyLine();
     float SumLogUnits = 0.0f;
     float SumLogHours = 0.0f;
     con.WriteText("    2)  Labor hours for each unit", true);
     con.WriteText("        input format: 'unit number, labor hours' (e.g., 4, 5.6)", true);
-    BlankLine(con);
+    con.WriteEmptyLine();
 
     for (int i = 1; static_cast<float>(i) <= DataPointCount; ++i) {
       PollF1Trap(s);
@@ -129,13 +119,7 @@ void DetermineMpfFromData(Session& s) {
     }
     WriteResults(con, fit);
 
-    YesNo answer = YesNo::kNeither;
-    do {
-      BlankLine(con);
-      answer = YesNoAnswer(con.ReadText("Try another set of data (Y/N) > "));
-      PollF1Trap(s);
-    } while (answer == YesNo::kNeither);
-    if (answer == YesNo::kNo) return;
+    if (!AskTryAnother(s, 1)) return;
   }
 }
 

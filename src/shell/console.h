@@ -47,6 +47,8 @@ class Console {
   void MoveCursor(int row, int col);
   void SetForeground(int colour);
   void WriteText(std::string_view text, bool end_line);
+  // An empty line: the empty text, ending the line.
+  void WriteEmptyLine() { WriteText("", true); }
   void SetKeyLine(bool on);
 
   void WriteNumber(float value, bool end_line);

@@ -40,7 +40,7 @@ void MenuPass(Session& s) {
   con.MoveCursor(5, 30);
   con.SetForeground(kTitleColour);
   con.WriteText("Q U E L B I X   2.0", true);
-  con.WriteText("", true);
+  con.WriteEmptyLine();
   con.SetForeground(kTextColour);
   PollF1Trap(s);
   ArmF1Trap(s);
@@ -63,7 +63,7 @@ void MenuPass(Session& s) {
     MenuChoice = con.ReadNumber("Type choice: ");
     PollF1Trap(s);
   } while (MenuChoice < 1.0f || MenuChoice > 5.0f);
-  con.WriteText("", true);
+  con.WriteEmptyLine();
 
   // Exact comparisons: 2.5 runs nothing and the menu is drawn again.
   if (MenuChoice == 1.0f) DetermineMpfFromData(s);

@@ -54,6 +54,24 @@ bool KeepOrChange(Session& s, float& value, std::string_view label, int cut,
   return true;
 }
 
+void WriteHeading(Console& con, int row, int col, std::string_view heading) {
+  con.MoveCursor(row, col);
+  con.SetForeground(10);
+  con.WriteText(heading, true);
+  con.MoveCursor(row + 1, col);
+  con.WriteText(std::string(heading.size(), '-'), true);
+  con.SetForeground(7);
+}
+
+bool AskTryAnother(Session& s, int empty_lines) {
+  for (;;) {
+    for (int i = 0; i < empty_lines; ++i) s.console.WriteEmptyLine();
+    const YesNo answer = YesNoAnswer(s.console.ReadText("Try another set of data (Y/N) > "));
+    PollF1Trap(s);
+    if (answer != YesNo::kNeither) return answer == YesNo::kYes;
+  }
+}
+
 YesNo YesNoAnswer(std::string_view answer) {
   if (answer == "Y" || answer == "y") return YesNo::kYes;
   if (answer == "N" || answer == "n") return YesNo::kNo;

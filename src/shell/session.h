@@ -57,6 +57,15 @@ enum class YesNo { kYes, kNo, kNeither };
 // The strict yes/no answer: "Y"/"y", "N"/"n", or neither.
 YesNo YesNoAnswer(std::string_view answer);
 
+// A calculation's heading in light green at (row, col), a rule of hyphens
+// of its length on the row below, then white again for what follows.
+void WriteHeading(Console& con, int row, int col, std::string_view heading);
+
+// "Try another set of data (Y/N) > " after `empty_lines` empty lines, asked
+// again after as many until the answer is "Y", "y", "N" or "n". True for
+// yes.
+bool AskTryAnother(Session& s, int empty_lines);
+
 // The first `cut` characters of the number text of `value` (all of it if
 // shorter).
 std::string CutNumberText(float value, int cut);
