@@ -106,15 +106,20 @@ std::vector<EntryValue> Console::ReadEntry(std::string_view prompt,
   }
 }
 
-std::string Console::EditLine() {
-  LineEditor editor(screen_);
+// The next key, the screen shown first; a resize shows it all again.
+Key Console::NextKey() {
   for (;;) {
     Flush();
     Key key = keyboard_.WaitKey();
-    if (key.code == KeyCode::kResize) {
-      if (display_ != nullptr) display_->Redraw(screen_);
-      continue;
-    }
+    if (key.code != KeyCode::kResize) return key;
+    if (display_ != nullptr) display_->Redraw(screen_);
+  }
+}
+
+std::string Console::EditLine() {
+  LineEditor editor(screen_);
+  for (;;) {
+    Key key = NextKey();
     switch (editor.Feed(key)) {
       case LineEditor::Outcome::kContinue: break;
       case LineEditor::Outcome::kBeep: Beep(); break;
@@ -132,15 +137,7 @@ void Console::Break(bool to_end, LineEditor& editor) {
   screen_.LineEnd();
   Put("Hit any key to return to system");
   trap_.Disarm();  // F1 counts as "any key" here
-  for (;;) {
-    Flush();
-    Key key = keyboard_.WaitKey();
-    if (key.code == KeyCode::kResize) {
-      if (display_ != nullptr) display_->Redraw(screen_);
-      continue;
-    }
-    break;
-  }
+  NextKey();
   screen_.LineEnd();
   Flush();
   throw ProgramExit{kBreakExitStatus};

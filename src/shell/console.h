@@ -81,6 +81,7 @@ class Console {
   void AfterWrite();
   void PresentIfStale();
   std::string EditLine();
+  Key NextKey();
   [[noreturn]] void Break(bool to_end, class LineEditor& editor);
 
 
