@@ -283,5 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TheWatchdog().Stop();
   CheckState(session);
+  if (std::getenv("QUELBIX_FUZZ_SHOW") != nullptr)  // for a look at what an input does
+    for (int r = 1; r <= Screen::kRows; ++r) std::fprintf(stderr, "%2d|%s|\n", r, console.screen().RowText(r).c_str());
   return 0;
 }
