@@ -249,7 +249,7 @@ EOF
     # may apply a resize only after keys sent behind it)
     result "FAIL $how: exit 0 without the function-key line on row 25"
   else
-    result "ok $how $status ${seconds}s"
+    result "ok $how $status ${seconds}s $typed"
   fi
   "${TMUX_CMD[@]}" kill-session -t "$t" 2>/dev/null
 }
@@ -272,11 +272,13 @@ wait
 failures=0
 declare -A count
 max_seconds=0
+keys_typed=0
 for ((i = 1; i <= SESSIONS; i++)); do
   line=$(cat "$WORK/s$i/result" 2>/dev/null || echo "FAIL no result")
   if [[ $line == ok* ]]; then
-    read -r _ how status secs <<<"$line"
+    read -r _ how status secs typed <<<"$line"
     count[$how]=$((${count[$how]:-0} + 1))
+    keys_typed=$((keys_typed + typed))
     secs=${secs%s}
     [ "$secs" -gt $max_seconds ] && max_seconds=$secs
   else
@@ -291,5 +293,6 @@ for ((i = 1; i <= SESSIONS; i++)); do
 done
 echo "soak: $((SESSIONS - failures)) of $SESSIONS sessions passed in $((SECONDS - started))s" \
   "(choice 5: ${count[choice5]:-0}, option 3: ${count[option3]:-0}, Ctrl+C: ${count[ctrlc]:-0}," \
-  "SIGTERM: ${count[sigterm]:-0}, ended early by their own keys: ${count[early]:-0}; longest ${max_seconds}s)"
+  "SIGTERM: ${count[sigterm]:-0}, ended early by their own keys: ${count[early]:-0};" \
+  "$keys_typed random keys; longest ${max_seconds}s)"
 [ $failures -eq 0 ]
