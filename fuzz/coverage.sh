@@ -2,7 +2,7 @@
 # Line and branch coverage reached by the fuzz corpora: builds the fuzz
 # targets once more with source-based coverage, replays the seeds and what
 # `make fuzz` found (<fuzz build>/fuzz-corpus), and prints llvm-cov's report
-# of the program's sources for each target.
+# of the program's sources for each target (lines and branches reached).
 #   fuzz/coverage.sh <coverage build folder> [fuzz build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,5 +26,5 @@ for bin in "$build"/fuzz/*_fuzz; do
   "$profdata" merge -sparse -o "$build/$name.profdata" "$build/$name.profraw"
   echo "== $name ($(find "${dirs[@]}" -type f | wc -l) inputs)"
   "$cov" report "$bin" -instr-profile="$build/$name.profdata" -ignore-filename-regex='fuzz/|/usr/' \
-    | awk 'NR <= 2 || /src\// || /^TOTAL/' | sed "s|$PWD/||"
+    | awk 'NF >= 13 && $1 != "Filename" { printf "   %-32s lines %5s of %5s  %8s   branches %8s\n", $1, $8 - $9, $8, $10, $13 }' 
 done

@@ -149,7 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 13: present(false); break;
       case 14: present(op >= 0x80); break;
-      case 15: renderer.Invalidate(); present(false); break;
+      case 15:
+        if (op >= 0x80) {  // the terminal was too small for a while
+          out.clear();
+          renderer.TooSmall(in.ConsumeIntegralInRange<int>(1, 79), in.ConsumeIntegralInRange<int>(1, 24), out);
+          vt.Feed(out);
+        } else {
+          renderer.Invalidate();
+        }
+        present(false);
+        break;
     }
   }
   present(false);
