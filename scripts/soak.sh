@@ -204,7 +204,11 @@ EOF
     while [ $attempt -lt 40 ] && ! ended && ! late && [ $done_ = 0 ]; do
       sk F1
       if ! wait_for 1 at_options_prompt; then
-        if [ $((attempt % 2)) = 0 ]; then sk Escape Enter; else sk Escape; skl "1,1"; sk Enter; fi
+        # Esc alone erases the line; a key right behind it (within the
+        # program's Esc delay) would make it Alt with that key, so wait.
+        sk Escape
+        sleep 0.1
+        if [ $((attempt % 2)) = 0 ]; then sk Enter; else skl "1,1"; sk Enter; fi
         wait_for 2 at_options_prompt || { attempt=$((attempt + 1)); continue; }
       fi
       if [ "$ending" = option3 ]; then
