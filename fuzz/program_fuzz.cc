@@ -63,7 +63,7 @@ constexpr auto kStuck = std::chrono::milliseconds(200);
 constexpr auto kNoPoll = std::chrono::seconds(10);
 // Output without a wait for a key: after this many writes an F1 press, and
 // after this many more with no prompt, a fault.
-constexpr long kLongOutput = 5000;
+constexpr long kLongOutput = 1000;
 constexpr long kOutputAfterF1 = 200000;
 
 struct ScriptEnd {};

@@ -1,0 +1,39 @@
+// ComputeUnitCost per call in both forms at everyday sizes: undiscounted
+// (all units in one period, or no interest) and discounted over a few
+// periods and over a year of weeks. The 10,000,000-period row is in
+// unit_cost_bench.
+#include <benchmark/benchmark.h>
+
+#include "itemcost/unit_cost.h"
+
+namespace quelbix {
+namespace {
+
+WorkingValues Parameters(float units, float rate, float interest) {
+  WorkingValues v;
+  v.UnitsToProduce = units;
+  v.ProductionRate = rate;
+  v.FirstUnitHours = 1000.0f;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10.0f;
+  v.MaterialCost = 50.0f;
+  v.BurdenRatePercent = 100.0f;
+  v.InterestRatePercent = interest;
+  return v;
+}
+
+void BM_UnitCost(benchmark::State& state, float units, float rate, float interest) {
+  WorkingValues v = Parameters(units, rate, interest);
+  for (auto _ : state) {
+    UnitCostResult r = ComputeUnitCost(v);
+    benchmark::DoNotOptimize(r.UnitCost);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_UnitCost, undiscounted_no_interest, 300.0f, 25.0f, 0.0f);
+BENCHMARK_CAPTURE(BM_UnitCost, undiscounted_one_period, 20.0f, 25.0f, 10.0f);
+BENCHMARK_CAPTURE(BM_UnitCost, discounted_12_periods, 300.0f, 25.0f, 10.0f);
+BENCHMARK_CAPTURE(BM_UnitCost, discounted_52_periods, 5200.0f, 100.0f, 0.2f);
+
+}  // namespace
+}  // namespace quelbix
