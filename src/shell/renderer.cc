@@ -73,8 +73,14 @@ void Renderer::Present(const Screen& screen, std::string& out) {
     MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), out);
     return;
   }
+  MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
+  if (body.size() <= kSmallFrame) {
+    out += body;
+    return;
+  }
   out += "\x1b[?25l";
-  FinishFrame(screen, body, out);
+  out += body;
+  out += "\x1b[?25h";
 }
 
 void Renderer::Redraw(const Screen& screen, std::string& out) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ class Renderer {
   // `utf8`: the terminal takes UTF-8, so the frame characters are drawn as
   // box-drawing characters; otherwise as "+", "-" and "|".
   explicit Renderer(bool utf8) : utf8_(utf8) {}
+
+  // A frame of up to this many bytes (a typed key, a line or two) is drawn
+  // with the cursor left on: in one write it cannot be seen moving, and
+  // hiding it would cost more than the change. Larger frames hide it.
+  static constexpr std::size_t kSmallFrame = 2 * Screen::kCols;
 
   // Appends to `out` what brings the terminal from the last frame to
   // `screen`; nothing when nothing changed. The first frame, and the first

@@ -112,14 +112,16 @@ void ExpectShows(const VtInterpreter& vt, const Screen& s, int rows = 25, int co
   EXPECT_EQ(vt.ScrollBottom(), 24);
 }
 
-// Presents `s` and feeds the bytes to `vt`; a frame paints with the cursor
-// hidden.
+// Presents `s` and feeds the bytes to `vt`; a frame larger than a small
+// change paints with the cursor hidden.
 std::string PresentInto(Renderer& r, const Screen& s, VtInterpreter& vt) {
   std::string out;
   r.Present(s, out);
   int visible_prints = vt.PrintsWithCursorShown();
   vt.Feed(out);
-  EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
+  if (out.size() > Renderer::kSmallFrame) {
+    EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
+  }
   return out;
 }
 
