@@ -1,5 +1,7 @@
 #include "shell/screen.h"
 
+#include <algorithm>
+
 namespace quelbix {
 
 Screen::Screen() { DrawKeyLine(); }
@@ -42,9 +44,9 @@ void Screen::LineEnd() {
 }
 
 void Screen::ScrollTextWindow() {
-  for (int r = 1; r < kTextRows; ++r)
-    for (int c = 1; c <= kCols; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
-  for (int c = 1; c <= kCols; ++c) cells_[Index(kTextRows, c)] = Cell{};
+  auto window_end = cells_.begin() + Index(kTextRows, 1) + kCols;
+  std::copy(cells_.begin() + kCols, window_end, cells_.begin());
+  std::fill(window_end - kCols, window_end, Cell{});
   ++scrolls_;
   ++changes_;
 }
