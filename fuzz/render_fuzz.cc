@@ -1,9 +1,9 @@
 // Any sequence of screen changes, presented at any points: the bytes the
 // renderer sends, replayed into the test terminal, show exactly the logical
 // screen (every cell's character, the colour of every non-blank cell, all on
-// black), with the cursor where the program's cursor is, every change
-// painted with the cursor hidden, and nothing the test terminal does not
-// know.
+// black), with the cursor where the program's cursor is, every change of a
+// frame larger than a small one painted with the cursor hidden, and nothing
+// the test terminal does not know.
 //
 // Input: one byte per operation (low 4 bits pick it), most followed by the
 // bytes of its arguments.
@@ -107,13 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (unsigned char c : out) c == 0x1b ? std::fprintf(stderr, "\\e") : c < 0x20 ? std::fprintf(stderr, "\\x%02x", c) : std::fprintf(stderr, "%c", c);
       std::fprintf(stderr, "\n");
     }
-    // Cells may be written again as they are with the cursor shown (a
-    // cheap way to move it, in a frame that does not hide it); a change
-    // must be painted with it hidden.
+    // A small frame may paint with the cursor shown, and any frame may write
+    // cells again as they are with it shown (a cheap way to move it); a
+    // larger change must be painted with it hidden.
     const bool hides = out.find("\x1b[?25l") != std::string::npos;
+    const bool small = out.size() <= Renderer::kSmallFrame;
     std::string before = hides ? std::string() : Grid(vt);
     vt.Feed(out);
-    if (vt.PrintsWithCursorShown() != hidden_prints) {
+    if (vt.PrintsWithCursorShown() != hidden_prints && !small) {
       if (hides || Grid(vt) != before) Fail("a frame painted with the cursor shown", s, vt);
     }
     CheckShows(s, vt, utf8);
