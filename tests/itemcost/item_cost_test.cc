@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "itemcost/example_values.h"
 #include "support/dialogue.h"
 
 namespace quelbix {
@@ -11,6 +12,7 @@ namespace {
 
 using testing::Colours;
 using testing::Dialogue;
+using testing::DiscountedExample;
 using testing::Line;
 using testing::LineAt;
 
@@ -38,21 +40,6 @@ void ExpectFirstScreen(const Screen& screen) {
   for (int r = 17; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), Line()) << r;
   EXPECT_EQ(screen.CursorRow(), 16);
   EXPECT_EQ(screen.CursorCol(), 48);
-}
-
-// Every working value set, so that each parameter is shown with its
-// "Change it?" question.
-WorkingValues AllSet() {
-  WorkingValues v;
-  v.UnitsToProduce = 100;
-  v.ProductionRate = 25;
-  v.FirstUnitHours = 1000;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10;
-  v.MaterialCost = 50;
-  v.BurdenRatePercent = 100;
-  v.InterestRatePercent = 10;
-  return v;
 }
 
 TEST(ItemCostInput, FirstScreenListsTheParametersBelowTheGreenTitle) {
@@ -120,7 +107,7 @@ TEST(ItemCostInput, FirstRunAsksEveryParameterDirectly) {
 
 TEST(ItemCostInput, OnlyNOrCapitalNKeepsAShownValue) {
   Dialogue d;
-  d.values() = AllSet();
+  d.values() = DiscountedExample();
   d.values().FirstUnitHours = 1234.5678f;  // shown cut to 6 characters
   d.values().MaterialCost = 123.45678f;    // and to 8
   Screen inputs;
@@ -178,7 +165,7 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   };
   for (const Case& c : cases) {
     Dialogue d;
-    d.values() = AllSet();
+    d.values() = DiscountedExample();
     Screen limits;
     d.Enter("3").Enter(std::to_string(c.choice));
     for (int p = 1; p < c.choice; ++p) d.Enter("n");
@@ -193,7 +180,7 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   }
   // After the limits of the first unit hours, the slope parameter is offered.
   Dialogue d;
-  d.values() = AllSet();
+  d.values() = DiscountedExample();
   Screen slope;
   d.Enter("3").Enter("3").Enter("n").Enter("n").Enter("5").Enter("5").Snap(slope);
   d.Run();
@@ -232,7 +219,7 @@ TEST(ItemCostInput, AStepSizeOfZeroBetweenDifferentLimitsIsRefused) {
 
 TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
   Dialogue d;
-  d.values() = AllSet();
+  d.values() = DiscountedExample();
   Screen below, cleared;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
@@ -248,7 +235,7 @@ TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
 
 TEST(ItemCostInput, AValueEnteredAsZeroIsAskedDirectlyNextTime) {
   Dialogue d;
-  d.values() = AllSet();
+  d.values() = DiscountedExample();
   Screen second;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
   d.Enter("y").Enter("0");  // production rate changed to 0

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "itemcost/cost_parameters.h"
+#include "itemcost/example_values.h"
 #include "support/dialogue.h"
 
 namespace quelbix {
 namespace {
 
 using testing::Dialogue;
+using testing::DiscountedExample;
 using testing::Line;
 
 // Ten units in one period, undiscounted.
@@ -25,19 +27,6 @@ WorkingValues OnePeriod() {
   v.MaterialCost = 5;
   v.BurdenRatePercent = 50;
   v.InterestRatePercent = 0;  // entered as 0 each time
-  return v;
-}
-
-WorkingValues Discounted() {
-  WorkingValues v;
-  v.UnitsToProduce = 100;
-  v.ProductionRate = 25;
-  v.FirstUnitHours = 1000;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10;
-  v.MaterialCost = 50;
-  v.BurdenRatePercent = 100;
-  v.InterestRatePercent = 10;
   return v;
 }
 
@@ -80,7 +69,7 @@ void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
 }
 
 TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
-  Table t = RunTable(Discounted(), 1, {"100", "300", "100"});
+  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "100"});
   ExpectTable(t.screen, {
       "Number of units =      100          Unit cost =  5521.01",
       "Number of units =      200          Unit cost =  3868.68",
@@ -137,7 +126,7 @@ TEST(SensitivityTable, UnitsAndRateAreShownAsWholeNumbers) {
 
 TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
   Dialogue d;
-  d.values() = Discounted();
+  d.values() = DiscountedExample();
   Screen second;
   d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("-5");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
@@ -149,7 +138,7 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
 }
 
 TEST(SensitivityTable, ANegativeStepGivesNoRowAndKeepsTheSweptValue) {
-  Table t = RunTable(Discounted(), 1, {"100", "300", "-100"});
+  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "-100"});
   ExpectTable(t.screen, {});
   EXPECT_EQ(t.after.UnitsToProduce, 100.0f);
   EXPECT_EQ(t.after.ProgressExponent, 0.0f);  // no unit cost was computed
@@ -180,7 +169,7 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
     std::vector<std::string> rows;
   };
   WorkingValues one_period = OnePeriod();
-  WorkingValues discounted = Discounted();
+  WorkingValues discounted = DiscountedExample();
   WorkingValues huge = OnePeriod();
   huge.LaborRate = 1e10f;
   const Case cases[] = {
@@ -219,7 +208,7 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
 
 TEST(SensitivityTable, TryAnotherAcceptsOnlyYAndN) {
   Dialogue d;
-  d.values() = Discounted();
+  d.values() = DiscountedExample();
   Screen asked;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
@@ -243,7 +232,7 @@ TEST(SensitivityTable, TryAnotherAcceptsOnlyYAndN) {
 
 TEST(SensitivityTable, MainMenuFromF1LeavesTheValueOfTheLastRowBegun) {
   Dialogue d;
-  d.values() = Discounted();
+  d.values() = DiscountedExample();
   Screen prompt;
   d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("100");
   for (int p = 2; p <= 7; ++p) d.Enter("n");
@@ -257,7 +246,7 @@ TEST(SensitivityTable, MainMenuFromF1LeavesTheValueOfTheLastRowBegun) {
 
 TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
   Dialogue d;
-  d.values() = Discounted();
+  d.values() = DiscountedExample();
   Screen done;
   d.Enter("3").Enter("1").Enter("100").Enter("200").Enter("100");
   for (int p = 2; p <= 7; ++p) d.Enter("n");
