@@ -232,6 +232,12 @@ EOF
     screen >"$dir/screen"
     return
   fi
+  # The last screen was cleared but for the key line, which a later
+  # resize may have moved up: every other row is empty.
+  only_key_line_moved() {
+    grep -q resize "$log" || return 1
+    [ "$(grep -v '^ *$' "$dir/exit_screen")" = "$KEY_LINE" ]
+  }
   large_at_exit() {
     local size
     size=$(cat "$dir/exit_size" 2>/dev/null) || return 0
@@ -247,10 +253,13 @@ EOF
   elif ! cmp -s "$dir/before" "$dir/after"; then
     result "FAIL $how: stty -g before [$(cat "$dir/before")] after [$(cat "$dir/after")]"
   elif [ "$want" = 0 ] && [ "$(sed -n 25p "$dir/exit_screen")" != "$KEY_LINE" ] && large_at_exit &&
-       ! { [ $how = early ] && head -1 "$dir/exit_screen" | grep -q '^Please enlarge the terminal'; }; then
+       ! { [ $how = early ] && { head -1 "$dir/exit_screen" | grep -q '^Please enlarge the terminal' ||
+                                 only_key_line_moved; }; }; then
     # (a session that ends itself while the terminal is, or was still seen
     # as, too small leaves the notice, not the program's last screen; tmux
-    # may apply a resize only after keys sent behind it)
+    # may apply a resize only after keys sent behind it, and a resize that
+    # comes after the program has gone moves its last screen: a shrink to
+    # fewer rows scrolls the key line up, and it stays there)
     result "FAIL $how: exit 0 without the function-key line on row 25"
   else
     result "ok $how $status ${seconds}s $typed"
