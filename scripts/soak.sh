@@ -233,10 +233,12 @@ EOF
     return
   fi
   # The last screen was cleared but for the key line, which a later
-  # resize may have moved up: every other row is empty.
+  # resize may have moved up: it is the last row with text. (Rows above it
+  # may hold the echo of keys sent after the program ended, before run.sh
+  # turned echo off.)
   only_key_line_moved() {
     grep -q resize "$log" || return 1
-    [ "$(grep -v '^ *$' "$dir/exit_screen")" = "$KEY_LINE" ]
+    [ "$(grep -v '^ *$' "$dir/exit_screen" | tail -1)" = "$KEY_LINE" ]
   }
   large_at_exit() {
     local size
