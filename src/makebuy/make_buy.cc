@@ -59,6 +59,7 @@ void InputScreen(Session& s) {
 }
 
 MakeBuyResult Compute(Session& s) {
+  PollF1Trap(s);
   const WorkingValues& v = s.values;
   const MakeBuyInputs in{v.PurchaseCost, v.FirstUnitHours, v.SlopeParameter, v.LaborRate,
                          v.MaterialCost, v.BurdenRatePercent, v.UnitsDemanded};

@@ -95,7 +95,9 @@ MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float 
                                       static_cast<Long>(fit.SumCross));
   }
 
-  // Each result is stored before the next one is formed from it.
+  // Each result is stored before the next one is formed from it. No pause
+  // between them: the caller stores the three into the working values one
+  // by one, with its pauses in between, once all three are known to exist.
   Pause(between_steps);
   const Long exponent = static_cast<Long>(fit.SumCross) / static_cast<Long>(fit.SumSquares);
   if (!FitsFloat(exponent)) {
@@ -104,7 +106,6 @@ MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float 
   }
   fit.ProgressExponent = static_cast<float>(exponent);
 
-  Pause(between_steps);
   const Long first_unit = expl((static_cast<Long>(SumLogHours) -
                                 static_cast<Long>(fit.ProgressExponent) * static_cast<Long>(SumLogUnits)) /
                                static_cast<Long>(DataPointCount));
@@ -114,7 +115,6 @@ MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float 
   }
   fit.FirstUnitHours = static_cast<float>(first_unit);
 
-  Pause(between_steps);
   const Long slope = expl(logl(2.0L) * static_cast<Long>(fit.ProgressExponent));
   if (!FitsPositiveWorkingValue(slope)) {
     fit.status = MpfFitStatus::kOutOfRange;

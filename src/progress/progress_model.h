@@ -56,7 +56,8 @@ struct MpfFit {
 // The second pass and the fit over the points read (`units` and `hours`,
 // data point 1 first), dividing by `DataPointCount`. `SumLogUnits` and
 // `SumLogHours` are the sums of the first pass. `between_steps`, if given,
-// runs in every round of the second pass and between the fit's steps.
+// runs in every round of the second pass and once before the fit; never
+// while the fit is formed, since none of it is stored until all of it is.
 MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float DataPointCount,
               float SumLogUnits, float SumLogHours, const std::function<void()>& between_steps = {});
 

@@ -389,5 +389,21 @@ TEST(MakeBuyDialogue, MainMenuThroughF1KeepsTheEntriesMadeSoFar) {
   EXPECT_EQ(v.ProgressExponent, 0.0f);
 }
 
+// F1 pressed while the blank line after the last entry is written: option 2
+// leaves before the computation has stored anything.
+TEST(MakeBuyDialogue, MainMenuThroughF1AfterTheLastEntryComputesNothing) {
+  Dialogue d;
+  d.Enter("4").Enter("100").Enter("10").Enter(".8").Enter("10").Enter("20").Enter("50").Enter("100").Enter("2");
+  bool pressed = false;
+  d.console().SetWriteHook([&] {
+    if (!pressed && d.values().UnitsDemanded == 100.0f) pressed = d.console().trap().Catch();
+  });
+  d.Run();
+  ASSERT_TRUE(pressed);
+  EXPECT_NE(d.Row(5).find("Q U E L B I X"), std::string::npos) << d.Dump();
+  EXPECT_EQ(d.values().UnitsDemanded, 100.0f);
+  EXPECT_EQ(d.values().ProgressExponent, 0.0f);
+}
+
 }  // namespace
 }  // namespace quelbix

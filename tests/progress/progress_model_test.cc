@@ -60,6 +60,21 @@ TEST(MpfFitModel, ExactPointsGiveBackTheirLine) {
   }
 }
 
+// An F1 press acted upon inside the fit would leave the working values
+// short of results the dialogue has already formed but not yet stored.
+TEST(MpfFitModel, PausesInEachRoundOfTheSecondPassAndBeforeTheFitOnly) {
+  const std::vector<float> units{1, 2, 4}, hours{100, 80, 64};
+  float SumLogUnits = 0.0f, SumLogHours = 0.0f;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    SumLogUnits = AddLogarithm(units[i], SumLogUnits);
+    SumLogHours = AddLogarithm(hours[i], SumLogHours);
+  }
+  int pauses = 0;
+  const MpfFit fit = FitMpf(units, hours, 3.0f, SumLogUnits, SumLogHours, [&pauses] { ++pauses; });
+  EXPECT_EQ(fit.status, MpfFitStatus::kFitted);
+  EXPECT_EQ(pauses, 3 + 1);
+}
+
 TEST(MpfFitModel, SetsWithoutAFitSayWhy) {
   struct Case {
     std::vector<Point> points;
