@@ -14,12 +14,12 @@ void DisarmF1Trap(Session& s) { s.console.trap().Disarm(); }
 
 void RunOptionsPrompt(Session& s) {
   DisarmF1Trap(s);
-  float choice = 0.0f;
+  float OptionChoice = 0.0f;
   do {
-    choice = s.console.ReadNumber("Options: 1.Continue, 2.Main Menu, 3.Exit > ");
-  } while (choice < 1.0f || choice > 3.0f);
-  if (choice == 2.0f) throw ReturnToMainMenu{};
-  if (choice == 3.0f) ExitProgram(s);
+    OptionChoice = s.console.ReadNumber("Options: 1.Continue, 2.Main Menu, 3.Exit > ");
+  } while (OptionChoice < 1.0f || OptionChoice > 3.0f);
+  if (OptionChoice == 2.0f) throw ReturnToMainMenu{};
+  if (OptionChoice == 3.0f) ExitProgram(s);
   ArmF1Trap(s);
 }
 
