@@ -90,6 +90,17 @@ TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
       "Slope parameter of the MPF =     1.00          Unit cost =  1502.18",
   });
   EXPECT_EQ(t.after.SlopeParameter, 0.999f);
+
+  // 0.7 is held as 0.69999999, cut to 0.699: the rows are computed at 0.7,
+  // 0.709, 0.718 and 0.727, and the last one is still within 0.727.
+  Table from_seven = RunTable(OnePeriod(), 4, {"0.7", "0.727", "0.01"});
+  ExpectTable(from_seven.screen, {
+      "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
+      "Slope parameter of the MPF =     0.71          Unit cost =   954.82",
+      "Slope parameter of the MPF =     0.72          Unit cost =   960.94",
+      "Slope parameter of the MPF =     0.73          Unit cost =   968.17",
+  });
+  EXPECT_EQ(from_seven.after.SlopeParameter, 0.727f);
 }
 
 TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
