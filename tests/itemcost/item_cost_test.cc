@@ -100,6 +100,10 @@ TEST(ItemCostInput, FirstRunAsksEveryParameterDirectly) {
       Line(),
   };
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << testing::DumpScreen(inputs);
+  for (int r = 1; r <= 24; ++r) {  // the second screen and the table are all in white
+    for (int c = 1; c <= Screen::kCols; ++c) ASSERT_EQ(inputs.At(r, c).colour, 7) << r << "," << c;
+    EXPECT_EQ(d.RowColours(r), Colours({{7, 80}})) << r;
+  }
   EXPECT_EQ(d.values().ProductionRate, 25.0f);
   EXPECT_EQ(d.values().InterestRatePercent, 10.0f);
   EXPECT_EQ(d.values().UnitsToProduce, 300.0f);  // the last row of the table
