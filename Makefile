@@ -1,43 +1,63 @@
-# Thin wrapper around CMake: `make`, `make run`, `make test`.
+# Thin wrapper around CMake.
+#   make, make run   the program alone (needs a C++20 compiler, CMake and make)
+#   make test        the tests, installing what they need first (scripts/deps.sh)
+#   make bench       the benchmarks;  make fuzz  the fuzz targets;  make soak  tmux sessions
+#   make install     an optimized, stripped program and its manual page under PREFIX
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+# `make install` builds in a folder of its own, so that the developers'
+# build keeps its debug information.
+RELEASE_BUILD ?= build-release
 # `make fuzz`: clang++ with libFuzzer and the sanitizers, in a build folder of its own.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 # `make soak`: sessions of the real program in tmux.
 SOAK_SESSIONS ?= 200
 
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
 .PHONY: all build run test bench clean install fuzz soak
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE)
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target quelbix -j $(JOBS)
 
 run: build
 	./$(BUILD)/quelbix
 
-test: build
+# Configured again after the install, so that CMake finds what came in.
+test:
+	scripts/deps.sh tests
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench:
+	scripts/deps.sh bench
+	$(CONFIGURE)
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUELBIX_TESTS=OFF -DQUELBIX_BENCH=OFF
+	cmake --build $(RELEASE_BUILD) --target quelbix -j $(JOBS)
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
 fuzz:
+	scripts/deps.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUELBIX_FUZZ=ON -DQUELBIX_TESTS=OFF -DQUELBIX_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME)
 
 soak: build
+	scripts/deps.sh tests
 	scripts/soak.sh $(BUILD)/quelbix $(SOAK_SESSIONS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD)

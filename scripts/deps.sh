@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs what the tests, the benchmarks, the fuzz targets or CI need beyond
+# the program's own build (a C++20 compiler, CMake and make), when it can:
+# as root on a machine with apt-get (Debian and its kin). Otherwise it names
+# what is missing and the command that installs it, in one line, and fails.
+#
+#   scripts/deps.sh tests   GoogleTest, tmux and GNU screen (make test, make soak)
+#   scripts/deps.sh bench   Google Benchmark (make bench)
+#   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
+#   scripts/deps.sh ci      all of them, and CMake and g++ (.ci/run)
+#
+# Prints nothing when everything is there.
+set -euo pipefail
+
+have_header() {
+  local dir
+  for dir in /usr/include /usr/local/include; do
+    [ -f "$dir/$1" ] && return 0
+  done
+  return 1
+}
+have_command() { command -v "$1" >/dev/null 2>&1; }
+
+# libFuzzer comes with clang's runtime package, which Debian names after
+# clang's major version (libclang-rt-14-dev).
+have_fuzzer_runtime() {
+  local dir
+  dir=$(clang++ -print-resource-dir 2>/dev/null) || return 1
+  compgen -G "$dir/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null ||
+    compgen -G "$dir/lib/*/libclang_rt.fuzzer.a" >/dev/null
+}
+fuzzer_runtime_package() { echo "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"; }
+
+missing=()
+want_tests() {
+  have_header gtest/gtest.h || missing+=(libgtest-dev)
+  have_command tmux || missing+=(tmux)
+  have_command screen || missing+=(screen)
+}
+want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
+want_fuzz() {
+  if ! have_command clang++; then
+    missing+=(clang)
+  elif ! have_fuzzer_runtime; then
+    missing+=("$(fuzzer_runtime_package)")
+  fi
+}
+
+what=${1:-tests}
+case "$what" in
+  tests) purpose="The tests"; want_tests ;;
+  bench) purpose="The benchmarks"; want_bench ;;
+  fuzz) purpose="The fuzz targets"; want_fuzz ;;
+  ci)
+    purpose="CI and all its checks"
+    have_command cmake || missing+=(cmake)
+    have_command g++ || missing+=(g++)
+    want_tests
+    want_bench
+    want_fuzz
+    ;;
+  *)
+    echo "usage: $0 tests|bench|fuzz|ci" >&2
+    exit 2
+    ;;
+esac
+
+install() {
+  if [ "$(id -u)" != 0 ] || ! have_command apt-get; then
+    echo "$purpose need ${missing[*]}: install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+install
+# clang's runtime can only be named once clang itself is there.
+if [ "$what" = fuzz ] || [ "$what" = ci ]; then
+  missing=()
+  want_fuzz
+  [ ${#missing[@]} -eq 0 ] || install
+fi
