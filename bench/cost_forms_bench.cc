@@ -9,23 +9,14 @@
 namespace quelbix {
 namespace {
 
-WorkingValues Parameters(float units, float rate, float interest) {
-  WorkingValues v;
-  v.UnitsToProduce = units;
-  v.ProductionRate = rate;
-  v.FirstUnitHours = 1000.0f;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10.0f;
-  v.MaterialCost = 50.0f;
-  v.BurdenRatePercent = 100.0f;
-  v.InterestRatePercent = interest;
-  return v;
+UnitCostInputs Parameters(float units, float rate, float interest) {
+  return {units, rate, 1000.0f, 0.8f, 10.0f, 50.0f, 100.0f, interest};
 }
 
 void BM_UnitCost(benchmark::State& state, float units, float rate, float interest) {
-  WorkingValues v = Parameters(units, rate, interest);
+  const UnitCostInputs in = Parameters(units, rate, interest);
   for (auto _ : state) {
-    UnitCostResult r = ComputeUnitCost(v);
+    UnitCostResult r = ComputeUnitCost(in);
     benchmark::DoNotOptimize(r.UnitCost);
   }
   state.SetItemsProcessed(state.iterations());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calculations.h"
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/renderer.h"
@@ -35,7 +36,7 @@ Screen MainMenuScreen() {
   Console con(keys, trap);
   Session s(con);
   try {
-    RunMainMenu(s);
+    RunMainMenu(s, kCalculations);
   } catch (const MenuDrawn&) {
   }
   return con.screen();

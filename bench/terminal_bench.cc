@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "calculations.h"
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
@@ -169,7 +170,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
     std::thread program([&] {
       Session session(console);
       try {
-        RunMainMenu(session);
+        RunMainMenu(session, kCalculations);
       } catch (const ProgramExit&) {
       }
     });

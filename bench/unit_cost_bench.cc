@@ -19,18 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // 10,000,000 units at 1 a period: periods 2 to 9,999,999 are middle ones.
 // A small interest rate keeps (1 + i)^k well inside the long double range.
-WorkingValues TenMillionPeriods() {
-  WorkingValues v;
-  v.UnitsToProduce = 10000000;
-  v.ProductionRate = 1;
-  v.FirstUnitHours = 100;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10;
-  v.MaterialCost = 5;
-  v.BurdenRatePercent = 50;
-  v.InterestRatePercent = 0.001f;
-  return v;
-}
+UnitCostInputs TenMillionPeriods() { return {10000000, 1, 100, 0.8f, 10, 5, 50, 0.001f}; }
 
 // Answers every options prompt with "1" (continue) and notes when the
 // prompt first waits for a key after a press.
@@ -52,7 +41,7 @@ class ContinueKeyboard : public Keyboard {
 };
 
 void BM_BareThreePowers(benchmark::State& state) {
-  const WorkingValues v = TenMillionPeriods();
+  const UnitCostInputs v = TenMillionPeriods();
   const float r = v.ProductionRate;
   const float e = static_cast<float>(static_cast<float>(logl(v.SlopeParameter) / logl(2.0L)) + 1.0L);
   const long double growth_base = 1.0L + static_cast<float>(v.InterestRatePercent / 100.0L);
@@ -69,8 +58,8 @@ void BM_BareThreePowers(benchmark::State& state) {
 BENCHMARK(BM_BareThreePowers)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ComputeUnitCostNoPolls(benchmark::State& state) {
-  WorkingValues v = TenMillionPeriods();
-  for (auto _ : state) benchmark::DoNotOptimize(ComputeUnitCost(v));
+  const UnitCostInputs in = TenMillionPeriods();
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeUnitCost(in));
 }
 BENCHMARK(BM_ComputeUnitCostNoPolls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -79,9 +68,9 @@ void BM_ComputeUnitCostPolled(benchmark::State& state) {
   ContinueKeyboard keys;
   Console console(keys, trap);
   Session session(console);
-  session.values = TenMillionPeriods();
+  const UnitCostInputs in = TenMillionPeriods();
   trap.Arm();
-  for (auto _ : state) benchmark::DoNotOptimize(ComputeUnitCost(session));
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeUnitCost(in, &session));
 }
 BENCHMARK(BM_ComputeUnitCostPolled)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -93,7 +82,7 @@ void BM_F1KeyToPromptDuringTheRow(benchmark::State& state) {
   ContinueKeyboard keys;
   Console console(keys, trap);
   Session session(console);
-  session.values = TenMillionPeriods();
+  const UnitCostInputs in = TenMillionPeriods();
   trap.Arm();
   double worst_us = 0, total_us = 0;
   int presses = 0;
@@ -117,7 +106,7 @@ void BM_F1KeyToPromptDuringTheRow(benchmark::State& state) {
         ++presses;
       }
     });
-    benchmark::DoNotOptimize(ComputeUnitCost(session));
+    benchmark::DoNotOptimize(ComputeUnitCost(in, &session));
     done.store(true);
     presser.join();
   }

@@ -50,9 +50,9 @@ float TakeFloat(FuzzedDataProvider& in, std::vector<float>& taken) {
   return x;
 }
 
-void CheckFigure(const MakeBuyFigure& f, const char* name, const std::vector<float>& inputs) {
+void CheckFigure(const Figure& f, const char* name, const std::vector<float>& inputs) {
   if (f.HasValue() && !std::isfinite(f.value)) Fail(name, inputs);
-  if (!f.HasValue() && f.value != 0.0f) Fail("a make-or-buy figure without a value is not 0", inputs);
+  if (!f.HasValue() && f.value != 0.0f) Fail("a figure without a value is not 0", inputs);
 }
 
 void MakeOrBuy(FuzzedDataProvider& in) {
@@ -65,9 +65,7 @@ void MakeOrBuy(FuzzedDataProvider& in) {
   m.MaterialCost = TakeFloat(in, t);
   m.BurdenRatePercent = TakeFloat(in, t);
   m.UnitsDemanded = TakeFloat(in, t);
-  MakeBuyFigure exponent = ProgressExponentOf(m.SlopeParameter);
-  CheckFigure(exponent, "make-or-buy: exponent not finite", t);
-  MakeBuyResult r = CompareMakeAndBuy(m, exponent);
+  MakeBuyResult r = CompareMakeAndBuy(m);
   CheckFigure(r.ProgressExponent, "make-or-buy: exponent not finite", t);
   CheckFigure(r.ExponentPlusOne, "make-or-buy: exponent plus one not finite", t);
   CheckFigure(r.FirstUnitCost, "make-or-buy: first unit cost not finite", t);
@@ -83,41 +81,41 @@ void FitPoints(FuzzedDataProvider& in) {
   std::vector<float> t;
   const int count = 2 + in.ConsumeIntegralInRange<int>(0, kMaxDataPoints - 2);
   std::vector<float> units, hours;
-  float SumLogUnits = 0.0f, SumLogHours = 0.0f;
   while (static_cast<int>(units.size()) < count && in.remaining_bytes() > 0) {
     float u = TakeFloat(in, t), h = TakeFloat(in, t);
     if (CheckDataPoint(u, h) != DataPointFault::kNone) continue;  // refused at entry
     units.push_back(u);
     hours.push_back(h);
-    SumLogUnits = AddLogarithm(u, SumLogUnits);
-    SumLogHours = AddLogarithm(h, SumLogHours);
-    if (!std::isfinite(SumLogUnits) || !std::isfinite(SumLogHours)) Fail("fit: a sum of logarithms not finite", t);
   }
   if (static_cast<int>(units.size()) < count) return;
-  MpfFit fit = FitMpf(units, hours, static_cast<float>(count), SumLogUnits, SumLogHours);
-  if (!std::isfinite(fit.SumSquares) || !std::isfinite(fit.SumCross)) Fail("fit: a sum not finite", t);
-  if (fit.status == MpfFitStatus::kFitted &&
-      (!std::isfinite(fit.ProgressExponent) || !std::isfinite(fit.FirstUnitHours) || !std::isfinite(fit.SlopeParameter)))
+  const Result<MpfFit> result = FitMpf(units, hours, static_cast<float>(count));
+  if (!result.HasValue()) return;
+  const MpfFit& fit = result.value;
+  if (!std::isfinite(fit.SumLogUnits) || !std::isfinite(fit.SumLogHours) || !std::isfinite(fit.SumSquares) ||
+      !std::isfinite(fit.SumCross))
+    Fail("fit: a sum not finite", t);
+  if (!std::isfinite(fit.ProgressExponent) || !std::isfinite(fit.FirstUnitHours) || !std::isfinite(fit.SlopeParameter))
     Fail("fit: a fitted value not finite", t);
 }
 
 void LaborHoursOf(FuzzedDataProvider& in) {
   std::vector<float> t;
   float slope = TakeFloat(in, t), first = TakeFloat(in, t), unit = TakeFloat(in, t);
-  std::optional<float> n = ExponentOfSlope(slope);
-  if (!n) return;
-  if (!std::isfinite(*n)) Fail("labor hours: exponent not finite", t);
-  if (!(unit >= 1.0f)) return;  // refused at entry
-  LaborHours h = ComputeLaborHours(unit, first, *n);
-  if (!std::isfinite(h.ExponentPlusOne)) Fail("labor hours: exponent plus one not finite", t);
-  if (h.status == LaborHoursStatus::kComputed &&
-      (!std::isfinite(h.UnitLaborHours) || !std::isfinite(h.CumulativeHours) || !std::isfinite(h.CumulativeAverageHours)))
+  const Figure n = ProgressExponentOf(slope);
+  CheckFigure(n, "labor hours: exponent not finite", t);
+  if (!n.HasValue()) return;
+  if (!(unit >= 1.0f)) return;  // the unit number loop stops below 1
+  const Result<LaborHours> r = ComputeLaborHours(unit, first, n.value);
+  if (!r.HasValue()) return;
+  const LaborHours& h = r.value;
+  if (!std::isfinite(h.ExponentPlusOne) || !std::isfinite(h.UnitLaborHours) || !std::isfinite(h.CumulativeHours) ||
+      !std::isfinite(h.CumulativeAverageHours))
     Fail("labor hours: a result not finite", t);
 }
 
 void UnitCost(FuzzedDataProvider& in) {
   std::vector<float> t;
-  WorkingValues v;
+  UnitCostInputs v;
   v.UnitsToProduce = TakeFloat(in, t);
   v.ProductionRate = TakeFloat(in, t);
   v.FirstUnitHours = TakeFloat(in, t);
@@ -126,16 +124,16 @@ void UnitCost(FuzzedDataProvider& in) {
   v.MaterialCost = TakeFloat(in, t);
   v.BurdenRatePercent = TakeFloat(in, t);
   v.InterestRatePercent = TakeFloat(in, t);
-  v.ProgressExponent = TakeFloat(in, t);
+  TakeFloat(in, t);  // an earlier exponent: the model no longer reads one
   // Long period loops are the benchmark's business, not the fuzzer's.
-  PeriodCountResult periods = CountPeriods(v.UnitsToProduce, v.ProductionRate);
-  if (periods.status == UnitCostStatus::kOk && !std::isfinite(periods.P)) Fail("unit cost: period count not finite", t);
-  if (periods.status == UnitCostStatus::kOk && periods.P > 20000.0f && v.ProductionRate < v.UnitsToProduce &&
+  const Figure periods = CountPeriods(v.UnitsToProduce, v.ProductionRate);
+  CheckFigure(periods, "unit cost: period count not finite", t);
+  if (periods.HasValue() && periods.value > 20000.0f && v.ProductionRate < v.UnitsToProduce &&
       v.InterestRatePercent > 0.0f)
     return;
-  UnitCostResult r = ComputeUnitCost(v);
-  if (r.status == UnitCostStatus::kOk && !std::isfinite(r.UnitCost)) Fail("unit cost: not finite", t);
-  if (!std::isfinite(v.ProgressExponent)) Fail("unit cost: stored exponent not finite", t);
+  const UnitCostResult r = ComputeUnitCost(v);
+  CheckFigure(r.UnitCost, "unit cost: not finite", t);
+  CheckFigure(r.ProgressExponent, "unit cost: exponent not finite", t);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <thread>
 
+#include "calculations.h"
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
@@ -145,21 +146,15 @@ QUELBIX_NOT_FUZZED bool ShowsNotANumber(const Screen& screen) {
   return false;
 }
 
-// The screen is looked at once for each change of it.
-std::uint64_t checked_change = 0;
-
 QUELBIX_NOT_FUZZED void CheckState(Session& s) {
-  const WorkingValues& v = s.values;
+  const WorkingValues& v = s.values();
   const float all[] = {v.FirstUnitHours, v.SlopeParameter,   v.ProgressExponent,    v.UnitsToProduce,
                        v.ProductionRate, v.LaborRate,        v.MaterialCost,        v.BurdenRatePercent,
                        v.InterestRatePercent, v.PurchaseCost, v.UnitsDemanded};
-  const Screen& screen = s.console.screen();
+  const Screen& screen = s.console().screen();
   for (float x : all)
     if (!std::isfinite(x)) Fail("a working value is not finite", &screen);
-  if (screen.ChangeCount() != checked_change) {
-    checked_change = screen.ChangeCount();
-    if (ShowsNotANumber(screen)) Fail("the screen shows nan or inf", &screen);
-  }
+  if (ShowsNotANumber(screen)) Fail("the screen shows nan or inf", &screen);
   if (screen.CursorRow() < 1 || screen.CursorRow() > Screen::kRows || screen.CursorCol() < 1 ||
       screen.CursorCol() > Screen::kCols + 1)
     Fail("the cursor is off the screen", &screen);
@@ -193,9 +188,9 @@ class FuzzKeyboard : public Keyboard {
     }
     ++writes_;
     if (writes_ == kLongOutput) {
-      if (!trap_.Catch()) Fail("long output while F1 cannot stop it", &session_->console.screen());
+      if (!trap_.Catch()) Fail("long output while F1 cannot stop it", &session_->console().screen());
     } else if (writes_ == kLongOutput + kOutputAfterF1) {
-      Fail("output goes on after F1 without the options prompt", &session_->console.screen());
+      Fail("output goes on after F1 without the options prompt", &session_->console().screen());
     }
   }
 
@@ -273,10 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keyboard.SetSession(&session);
   console.SetWriteHook([&keyboard] { keyboard.Wrote(); });
 
-  checked_change = ~0ull;
   TheWatchdog().Start(&trap);
   try {
-    RunMainMenu(session);
+    RunMainMenu(session, kCalculations);
   } catch (const ScriptEnd&) {
   } catch (const ProgramExit& e) {
     if (e.status != 0 && e.status != kBreakExitStatus) Fail("an exit status other than 0 or 130");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "calculations.h"
 #include "shell/console.h"
 #include "shell/keyboard.h"
 #include "shell/menu.h"
@@ -23,7 +24,7 @@ int main() {
     Console console(terminal, trap, &terminal);
     Session session(console);
     try {
-      RunMainMenu(session);
+      RunMainMenu(session, kCalculations);
     } catch (const ProgramExit& exit) {
       terminal.Present(console.screen());  // the last screen stays as the program left it
       terminal.Close();

@@ -1,6 +1,7 @@
 #include "itemcost/item_cost.h"
 
 #include "itemcost/cost_parameters.h"
+#include "itemcost/sensitivity_table.h"
 #include "shell/domain_messages.h"
 
 namespace quelbix {
@@ -13,8 +14,8 @@ void WriteTitle(Console& con) {
 
 // The parameter list, until one of the whole numbers 1 to 8 is chosen. Below
 // a table it starts where the table ended, without the title.
-int ChooseSweptParameter(Session& s, bool below_table) {
-  Console& con = s.console;
+const CostParameter& ChooseSweptParameter(Session& s, bool below_table) {
+  Console& con = s.console();
   if (!below_table) WriteTitle(con);
   for (;;) {
     con.WriteEmptyLine();
@@ -22,61 +23,57 @@ int ChooseSweptParameter(Session& s, bool below_table) {
     con.WriteEmptyLine();
     for (const CostParameter& parameter : kCostParameters) con.WriteText(parameter.list_line, true);
     con.WriteEmptyLine();
-    const float SensitivityChoice = con.ReadNumber("Choose the parameter for sensitivity analysis: ");
-    PollF1Trap(s);
-    for (int choice = 1; choice <= static_cast<int>(kCostParameters.size()); ++choice)
-      if (SensitivityChoice == static_cast<float>(choice)) return choice;
+    const float SensitivityChoice = s.ReadNumber("Choose the parameter for sensitivity analysis: ");
+    for (std::size_t number = 1; number <= kCostParameters.size(); ++number)
+      if (SensitivityChoice == static_cast<float>(number)) return kCostParameters[number - 1];
     WriteTitle(con);
   }
 }
 
+// After the swept parameter's heading: stores its row label, then reads the
+// lower limit, the upper limit (again while below the lower one) and, when
+// they differ, a step size other than 0.
+void EnterSweepLimits(Session& s, std::string_view RowLabel, SweepSetting& sweep) {
+  Console& con = s.console();
+  sweep.RowLabel = RowLabel;
+  con.WriteText(":", true);
+  sweep.LowerLimit = s.ReadNumber("  Lower limit = ");
+  do {
+    sweep.UpperLimit = s.ReadNumber("  Upper limit = ");
+  } while (sweep.UpperLimit < sweep.LowerLimit);
+  if (sweep.UpperLimit == sweep.LowerLimit) return;
+  for (;;) {
+    sweep.StepSize = s.ReadNumber("  Step size   = ");
+    if (sweep.StepSize != 0.0f) return;
+    con.WriteText(RefusalLine("a step size other than 0"), true);
+  }
+}
+
 void EnterInputs(Session& s, SweepSetting& sweep) {
-  Console& con = s.console;
+  Console& con = s.console();
   con.ClearScreen();
   con.WriteEmptyLine();
   con.WriteText("Enter inputs:", true);
   con.WriteText("-------------", true);
   con.WriteEmptyLine();
-  int number = 1;
   for (const CostParameter& parameter : kCostParameters) {
-    if (number == sweep.SensitivityChoice) {
+    if (&parameter == sweep.swept) {
       con.WriteText(parameter.heading, false);
       EnterSweepLimits(s, parameter.row_label, sweep);
     } else {
-      KeepOrChange(s, s.values.*parameter.value, parameter.label, parameter.cut, parameter.change_prompt,
-                   parameter.entry_prompt);
+      KeepOrChange(s, parameter.entry);
     }
     con.WriteEmptyLine();
-    ++number;
   }
 }
 
 }  // namespace
 
-void EnterSweepLimits(Session& s, std::string_view row_label, SweepSetting& sweep) {
-  Console& con = s.console;
-  sweep.RowLabel = row_label;
-  con.WriteText(":", true);
-  sweep.LowerLimit = con.ReadNumber("  Lower limit = ");
-  PollF1Trap(s);
-  do {
-    sweep.UpperLimit = con.ReadNumber("  Upper limit = ");
-    PollF1Trap(s);
-  } while (sweep.UpperLimit < sweep.LowerLimit);
-  if (sweep.UpperLimit == sweep.LowerLimit) return;
-  for (;;) {
-    sweep.StepSize = con.ReadNumber("  Step size   = ");
-    PollF1Trap(s);
-    if (sweep.StepSize != 0.0f) return;
-    con.WriteText(RefusalLine(kStepSizeWanted), true);
-  }
-}
-
 void CalculateItemCost(Session& s) {
   SweepSetting sweep;  // the step size of an earlier pass stays until a new one is entered
   bool below_table = false;
   for (;;) {
-    sweep.SensitivityChoice = ChooseSweptParameter(s, below_table);
+    sweep.swept = &ChooseSweptParameter(s, below_table);
     EnterInputs(s, sweep);
     if (!RunSensitivityTable(s, sweep)) return;
     below_table = true;

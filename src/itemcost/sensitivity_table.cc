@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "itemcost/cost_parameters.h"
 #include "itemcost/unit_cost.h"
 #include "shell/domain_messages.h"
 
@@ -11,29 +10,46 @@ namespace {
 
 constexpr std::string_view kCostPicture = "#####.##";
 
-void WriteRow(Session& s, const SweepSetting& sweep, std::string_view picture, float SweptValue,
-              const UnitCostResult& cost) {
-  Console& con = s.console;
+UnitCostInputs CostInputs(const WorkingValues& v) {
+  return {v.UnitsToProduce, v.ProductionRate, v.FirstUnitHours, v.SlopeParameter,
+          v.LaborRate,      v.MaterialCost,   v.BurdenRatePercent, v.InterestRatePercent};
+}
+
+// The unit cost of the row whose swept value is stored. Its exponent is kept
+// before the computation, which may be long: leaving it through the options
+// keeps the exponent of the row begun.
+Figure RowUnitCost(Session& s) {
+  const UnitCostInputs inputs = CostInputs(s.values());
+  const Figure exponent = ProgressExponentOf(inputs.SlopeParameter);
+  if (exponent.HasValue()) s.Store(&WorkingValues::ProgressExponent, exponent.value);
+  return ComputeUnitCost(inputs, &s).UnitCost;
+}
+
+void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const Figure& UnitCost) {
   con.WriteText(sweep.RowLabel, false);
   con.WriteText(" = ", false);
-  con.WritePicture(picture, SweptValue, false);
-  if (cost.status == UnitCostStatus::kOk) {
+  con.WritePicture(sweep.swept->picture, SweptValue, false);
+  if (UnitCost.HasValue()) {
     con.WriteText("          Unit cost = ", false);
-    con.WritePicture(kCostPicture, cost.UnitCost, true);
+    con.WritePicture(kCostPicture, UnitCost.value, true);
   } else {
     // The reason would not fit after the longest labels: on a line of its own.
     con.WriteEmptyLine();
-    con.WriteText(NoResultLine(UnitCostReason(cost.status)), true);
+    con.WriteText(NoResultLine(UnitCost.reason), true);
   }
+}
+
+// The value the next row starts from: whole thousandths first where the
+// swept parameter moves in them (the product formed exactly).
+float NextSweptValue(const SweepSetting& sweep, float SweptValue) {
+  if (sweep.swept->whole_thousandths) SweptValue = static_cast<float>(floorl(static_cast<Long>(SweptValue) * 1000.0L) / 1000.0L);
+  return static_cast<float>(static_cast<Long>(SweptValue) + sweep.StepSize);
 }
 
 }  // namespace
 
 bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
-  Console& con = s.console;
-  const CostParameter& parameter = kCostParameters[static_cast<std::size_t>(sweep.SensitivityChoice - 1)];
-  float& working_value = s.values.*parameter.value;
-
+  Console& con = s.console();
   con.ClearScreen();
   con.WriteEmptyLine();
   con.WriteText("Results:", true);
@@ -41,7 +57,6 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
   con.WriteEmptyLine();
 
   float SweptValue = sweep.LowerLimit;
-  PollF1Trap(s);
   const bool one_row = sweep.LowerLimit == sweep.UpperLimit;
   auto row_follows = [&] {
     if (one_row) return true;
@@ -51,26 +66,18 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
 
   bool more = row_follows();
   while (more) {
-    PollF1Trap(s);
-    working_value = SweptValue;
-    PollF1Trap(s);
-    const UnitCostResult cost = ComputeUnitCost(s);
-    WriteRow(s, sweep, parameter.picture, SweptValue, cost);
+    s.Checkpoint();
+    s.Store(sweep.swept->entry.value, SweptValue);
+    WriteRow(con, sweep, SweptValue, RowUnitCost(s));
     if (one_row) break;
 
     const float row_value = SweptValue;
-    if (sweep.SensitivityChoice == kSlopeChoice) {
-      // Whole thousandths, the product formed exactly.
-      SweptValue = static_cast<float>(floorl(static_cast<long double>(SweptValue) * 1000.0L) / 1000.0L);
-      PollF1Trap(s);
-    }
-    SweptValue = static_cast<float>(static_cast<long double>(SweptValue) + sweep.StepSize);
-    PollF1Trap(s);
+    SweptValue = NextSweptValue(sweep, SweptValue);
     more = row_follows();
     // Only a positive step writes more than one row. If it no longer moves
     // the value on, every later row would be this one again.
     if (more && !(SweptValue > row_value)) {
-      con.WriteText(NoResultLine(kStepTooSmall), true);
+      con.WriteText(NoResultLine(Reason::kStepTooSmall), true);
       more = false;
     }
   }

@@ -2,147 +2,146 @@
 
 #include <cmath>
 
-#include "shell/domain_messages.h"
-
 namespace quelbix {
 namespace {
-
-using Status = UnitCostStatus;
-
-constexpr std::string_view kZeroUnits = "0 units give a division by 0";
-constexpr std::string_view kNegativeBase = "the number of units or the production rate is below 0";
-constexpr std::string_view kRateRoundsToZero = "the production rate rounds to 0 units per period";
-constexpr std::string_view kLastPeriodAtZero = "the last period starts at 0 units";
-constexpr std::string_view kBeyondWholeRange = "the number of units or the production rate is too large to round";
 
 bool Whole(float x) { return std::floor(x) == x; }
 
 // Whether base^exponent has a real, finite value (before any overflow).
-Status PowerStatus(long double base, float exponent) {
-  if (base < 0.0L && !Whole(exponent)) return Status::kNegativeBase;
-  if (base == 0.0L && exponent < 0.0f) return Status::kZeroUnits;
-  return Status::kOk;
+Reason PowerReason(Long base, float exponent) {
+  if (base < 0.0L && !Whole(exponent)) return Reason::kNegativeBase;
+  if (base == 0.0L && exponent < 0.0f) return Reason::kZeroUnits;
+  return Reason::kNone;
 }
 
-// One store of a step's result; false when it is not a finite float.
-bool Store(long double result, float& into) {
-  into = static_cast<float>(result);
-  return FitsFloat(result);
+bool InWholeRange(Long x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
+
+// The sums of the discounted form over the periods computed so far.
+struct PeriodSums {
+  float DiscountFactors = 0.0f;  // D: the sum of the period factors 1 / (1 + i)^k
+  float DiscountedHours = 0.0f;  // S: the sum of the discounted period terms H(end) - H(start), times e / T1
+};
+using Sums = Result<PeriodSums>;
+
+// The parts of the cost that both forms share.
+struct Common {
+  const UnitCostInputs& in;
+  float ExponentPlusOne;   // e
+  float InterestFraction;  // i = I / 100
+};
+
+// B / 100 + 1, times N^n, T1 and LR, over e; plus M: strictly from left to
+// right. This is H(N) / N x LR x (1 + B / 100) + M, with N^n for N^e / N.
+Figure UndiscountedUnitCost(const Common& c, float ProgressExponent) {
+  const UnitCostInputs& in = c.in;
+  if (Reason why = PowerReason(in.UnitsToProduce, ProgressExponent); why != Reason::kNone) return Figure::None(why);
+  return Stored(BurdenFactor(in.BurdenRatePercent) * powl(in.UnitsToProduce, ProgressExponent) * in.FirstUnitHours *
+                    in.LaborRate / c.ExponentPlusOne +
+                in.MaterialCost);
 }
 
-bool InWholeRange(long double x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
+// Period 1, from 0 to r units.
+Sums FirstPeriod(const Common& c) {
+  const float r = c.in.ProductionRate;
+  PeriodSums sums;
+  sums.DiscountFactors = static_cast<float>(1.0L / (1.0L + c.InterestFraction));
+  if (Reason why = PowerReason(r, c.ExponentPlusOne); why != Reason::kNone) return Sums::None(why);
+  const Figure hours = Stored(powl(r, c.ExponentPlusOne) / (1.0L + c.InterestFraction));
+  if (!hours.HasValue()) return Sums::None(hours.reason);
+  sums.DiscountedHours = hours.value;
+  return Sums{sums};
+}
 
-// Every step below is one expression in long double, stored as a float;
-// `poll` runs between the steps and in every round of the period loop.
-template <class Poll>
-UnitCostResult Compute(WorkingValues& v, Poll poll) {
-  const float N = v.UnitsToProduce;
-  const float r = v.ProductionRate;
-  const float T1 = v.FirstUnitHours;
-  const float PHI = v.SlopeParameter;
-  const float LR = v.LaborRate;
-  const float M = v.MaterialCost;
-  const float B = v.BurdenRatePercent;
-  const float I = v.InterestRatePercent;
+// Periods 2 to P - 1, each of r units, from (k - 1) r to k r.
+Sums AddMiddlePeriods(const Common& c, float PeriodCount, PeriodSums sums, LoopCheckpoint* checkpoint) {
+  if (PeriodCount < 3.0f) return Sums{sums};
+  const float r = c.in.ProductionRate;
+  const float e = c.ExponentPlusOne;
+  const float LastMiddlePeriod = static_cast<float>(PeriodCount - 1.0L);
+  const Long growth_base = 1.0L + c.InterestFraction;
+  const bool done = ForEachMiddlePeriod(LastMiddlePeriod, [&](Long k) {
+    if (checkpoint != nullptr) checkpoint->Pass();
+    // (1 + i)^k is the same in both sums: computed once.
+    const Long growth = powl(growth_base, k);
+    sums.DiscountedHours =
+        static_cast<float>((powl(r * k, e) - powl((k - 1.0L) * r, e)) / growth + sums.DiscountedHours);
+    sums.DiscountFactors = static_cast<float>(1.0L / growth + sums.DiscountFactors);
+    return std::isfinite(sums.DiscountedHours);
+  });
+  if (!done) return Sums::None(Reason::kOutOfRange);
+  return Sums{sums};
+}
 
-  if (!(PHI > 0.0f)) return {Status::kSlopeNotPositive};
-  v.ProgressExponent = static_cast<float>(logl(PHI) / logl(2.0L));
-  const float n = v.ProgressExponent;
-  poll();
-  const float e = static_cast<float>(n + 1.0L);  // ExponentPlusOne
-  if (e == 0.0f) return {Status::kSlopeIsHalf};
-  poll();
-  const float i = static_cast<float>(I / 100.0L);
-  poll();
+// The last period, from (P - 1) r to N.
+Sums AddLastPeriod(const Common& c, float PeriodCount, PeriodSums sums) {
+  const float N = c.in.UnitsToProduce;
+  const float e = c.ExponentPlusOne;
+  const Long start = (PeriodCount - 1.0L) * c.in.ProductionRate;
+  if (Reason why = PowerReason(N, e); why != Reason::kNone) return Sums::None(why);
+  if (Reason why = PowerReason(start, e); why != Reason::kNone)
+    return Sums::None(why == Reason::kZeroUnits ? Reason::kLastPeriodAtZero : why);
+  const Long growth = powl(1.0L + c.InterestFraction, PeriodCount);
+  const Figure hours = Stored((powl(N, e) - powl(start, e)) / growth + sums.DiscountedHours);
+  if (!hours.HasValue()) return Sums::None(hours.reason);
+  sums.DiscountedHours = hours.value;
+  const Figure factors = Stored(1.0L / growth + sums.DiscountFactors);
+  if (!factors.HasValue()) return Sums::None(factors.reason);
+  sums.DiscountFactors = factors.value;
+  return Sums{sums};
+}
 
-  UnitCostResult out;
-  if (!(r < N && I > 0.0f)) {
-    // Undiscounted, strictly from left to right.
-    if (Status st = PowerStatus(N, n); st != Status::kOk) return {st};
-    if (!Store((B / 100.0L + 1.0L) * powl(N, n) * T1 * LR / e + M, out.UnitCost))
-      return {Status::kOutOfRange};
-    return out;
-  }
+// B / 100 + 1, over e N, times T1, LR and S; plus M D / P, the materials at
+// the mean of the period factors.
+Figure DiscountedUnitCost(const Common& c, float PeriodCount, const PeriodSums& sums) {
+  const UnitCostInputs& in = c.in;
+  if (in.UnitsToProduce == 0.0f) return Figure::None(Reason::kZeroUnits);
+  return Stored(BurdenFactor(in.BurdenRatePercent) / (static_cast<Long>(c.ExponentPlusOne) * in.UnitsToProduce) *
+                    in.FirstUnitHours * in.LaborRate * sums.DiscountedHours +
+                in.MaterialCost * static_cast<Long>(sums.DiscountFactors) / PeriodCount);
+}
 
-  const PeriodCountResult periods = CountPeriods(N, r);
-  if (periods.status != Status::kOk) return {periods.status};
-  const float P = periods.P;
-  poll();
-  float D = static_cast<float>(1.0L / (1.0L + i));
-  poll();
-  if (Status st = PowerStatus(r, e); st != Status::kOk) return {st};
-  float S = 0.0f;
-  if (!Store(powl(r, e) / (1.0L + i), S)) return {Status::kOutOfRange};
-  poll();
-
-  if (P >= 3.0f) {
-    const float L = static_cast<float>(P - 1.0L);
-    const long double growth_base = 1.0L + i;
-    const bool done = ForEachMiddlePeriod(L, [&](long double k) {
-      poll();
-      // (1 + i)^k is the same in both steps of the round: computed once.
-      const long double growth = powl(growth_base, k);
-      S = static_cast<float>((powl(r * k, e) - powl((k - 1.0L) * r, e)) / growth + S);
-      poll();
-      D = static_cast<float>(1.0L / growth + D);
-      return std::isfinite(S);
-    });
-    if (!done) return {Status::kOutOfRange};
-  }
-  poll();
-
-  // The last period, from (P - 1) * r to N.
-  const long double last_start = (P - 1.0L) * r;
-  if (Status st = PowerStatus(N, e); st != Status::kOk) return {st};
-  if (Status st = PowerStatus(last_start, e); st != Status::kOk)
-    return {st == Status::kZeroUnits ? Status::kLastPeriodAtZero : st};
-  const long double last_growth = powl(1.0L + i, P);
-  if (!Store((powl(N, e) - powl(last_start, e)) / last_growth + S, S)) return {Status::kOutOfRange};
-  poll();
-  if (!Store(1.0L / last_growth + D, D)) return {Status::kOutOfRange};
-  poll();
-
-  if (N == 0.0f) return {Status::kZeroUnits};  // divided by e * N
-  if (!Store((B / 100.0L + 1.0L) / (static_cast<long double>(e) * N) * T1 * LR * S + M * static_cast<long double>(D) / P,
-             out.UnitCost))
-    return {Status::kOutOfRange};
-  return out;
+Figure Discounted(const Common& c, LoopCheckpoint* checkpoint) {
+  const Figure periods = CountPeriods(c.in.UnitsToProduce, c.in.ProductionRate);
+  if (!periods.HasValue()) return periods;
+  const float PeriodCount = periods.value;
+  Sums sums = FirstPeriod(c);
+  if (sums.HasValue()) sums = AddMiddlePeriods(c, PeriodCount, sums.value, checkpoint);
+  if (sums.HasValue()) sums = AddLastPeriod(c, PeriodCount, sums.value);
+  if (!sums.HasValue()) return Figure::None(sums.reason);
+  return DiscountedUnitCost(c, PeriodCount, sums.value);
 }
 
 }  // namespace
 
-std::string_view UnitCostReason(UnitCostStatus status) {
-  switch (status) {
-    case Status::kOk: return "";
-    case Status::kSlopeNotPositive: return kSlopeNotPositive;
-    case Status::kSlopeIsHalf: return kSlopeIsHalf;
-    case Status::kZeroUnits: return kZeroUnits;
-    case Status::kNegativeBase: return kNegativeBase;
-    case Status::kLastPeriodAtZero: return kLastPeriodAtZero;
-    case Status::kRateRoundsToZero: return kRateRoundsToZero;
-    case Status::kBeyondWholeRange: return kBeyondWholeRange;
-    case Status::kOutOfRange: return kOutOfRange;
-  }
-  return kOutOfRange;
-}
-
-PeriodCountResult CountPeriods(float units, float rate) {
+Figure CountPeriods(float UnitsToProduce, float ProductionRate) {
   // Nearest whole numbers, halves to even (the default rounding mode).
-  const long double whole_units = nearbyintl(units);
-  const long double whole_rate = nearbyintl(rate);
-  if (!InWholeRange(whole_units) || !InWholeRange(whole_rate)) return {Status::kBeyondWholeRange};
-  if (whole_rate == 0.0L) return {Status::kRateRoundsToZero};
-  const auto remainder = static_cast<std::int64_t>(whole_units) % static_cast<std::int64_t>(whole_rate);
-  if (remainder == 0) return {Status::kOk, static_cast<float>(static_cast<long double>(units) / rate)};
-  return {Status::kOk, static_cast<float>(floorl(static_cast<long double>(units) / rate + 1.0L))};
+  const Long whole_units = nearbyintl(UnitsToProduce);
+  const Long whole_rate = nearbyintl(ProductionRate);
+  if (!InWholeRange(whole_units) || !InWholeRange(whole_rate)) return Figure::None(Reason::kBeyondWholeRange);
+  if (whole_rate == 0.0L) return Figure::None(Reason::kRateRoundsToZero);
+  const Long quotient = static_cast<Long>(UnitsToProduce) / ProductionRate;
+  if (static_cast<std::int64_t>(whole_units) % static_cast<std::int64_t>(whole_rate) == 0)
+    return Figure{static_cast<float>(quotient)};
+  return Figure{static_cast<float>(floorl(quotient + 1.0L))};
 }
 
-UnitCostResult ComputeUnitCost(WorkingValues& values) {
-  return Compute(values, [] {});
-}
-
-UnitCostResult ComputeUnitCost(Session& s) {
-  return Compute(s.values, [&s] { PollF1Trap(s); });
+UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint) {
+  UnitCostResult out;
+  out.ProgressExponent = ProgressExponentOf(in.SlopeParameter);
+  if (!out.ProgressExponent.HasValue()) {
+    out.UnitCost = Figure::None(out.ProgressExponent.reason);
+    return out;
+  }
+  const float n = out.ProgressExponent.value;
+  const Common c{in, ExponentPlusOneOf(n), static_cast<float>(in.InterestRatePercent / 100.0L)};
+  if (c.ExponentPlusOne == 0.0f) {
+    out.UnitCost = Figure::None(Reason::kSlopeIsHalf);
+  } else if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) {
+    out.UnitCost = UndiscountedUnitCost(c, n);
+  } else {
+    out.UnitCost = Discounted(c, checkpoint);
+  }
+  return out;
 }
 
 }  // namespace quelbix

@@ -1,46 +1,36 @@
 #include "makebuy/make_buy.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "makebuy/make_buy_model.h"
+#include "shell/answers.h"
 #include "shell/domain_messages.h"
-#include "shell/number_format.h"
 
 namespace quelbix {
 namespace {
 
 constexpr std::string_view kTotalPicture = "#,#########.##";
 
-// One entry of the input screen: the working value, what is written before a
-// kept value, how many characters of it are shown, and the two prompts.
-struct Entry {
-  float WorkingValues::*value;
-  std::string_view label;
-  int cut;
-  std::string_view change_prompt;
-  std::string_view entry_prompt;
-};
-
 constexpr Entry kEntries[] = {
-    {&WorkingValues::PurchaseCost, "Cost of purchasing a unit ($) = ", 8, "     <== Change it? (Y/N) > ",
-     "Cost of purchasing a unit ($) =  "},
-    {&WorkingValues::FirstUnitHours, "Direct labor hours for the first unit = ", 6, "  <== Change it? (Y/N) > ",
+    {&WorkingValues::PurchaseCost, "Cost of purchasing a unit ($) = ", 8, 46, "Cost of purchasing a unit ($) =  "},
+    {&WorkingValues::FirstUnitHours, "Direct labor hours for the first unit = ", 6, 49,
      "Direct labor hours for the first unit = "},
-    {&WorkingValues::SlopeParameter, "Slope parameter of the MPF = ", 6, "               <== Change it? (Y/N) > ",
+    {&WorkingValues::SlopeParameter, "Slope parameter of the MPF = ", 6, 51,
      "Slope parameter of the MPF (0.5 < PHI <= 1.0) = "},
-    {&WorkingValues::LaborRate, "Direct labor hourly rate ($) = ", 6, "            <== Change it? (Y/N) > ",
-     "Direct labor hourly rate ($) = "},
-    {&WorkingValues::MaterialCost, "Direct materials cost per unit ($) = ", 8, "       <== Change it? (Y/N) > ",
+    {&WorkingValues::LaborRate, "Direct labor hourly rate ($) = ", 6, 50, "Direct labor hourly rate ($) = "},
+    {&WorkingValues::MaterialCost, "Direct materials cost per unit ($) = ", 8, 53,
      "Direct materials cost per unit ($) = "},
-    {&WorkingValues::BurdenRatePercent, "Factory burden rate as a (%) of direct labor = ", 5,
-     " <== Change it? (Y/N) > ", "Factory burden rate as a (%) of direct labor = "},
-    {&WorkingValues::UnitsDemanded, "Number of units demanded = ", 8, "                    <== Change it? (Y/N) > ",
+    {&WorkingValues::BurdenRatePercent, "Factory burden rate as a (%) of direct labor = ", 5, 54,
+     "Factory burden rate as a (%) of direct labor = "},
+    {&WorkingValues::UnitsDemanded, "Number of units demanded = ", 8, 56,
      "Number of units demanded (input 0 if unknown) =  "},
 };
+static_assert(std::ranges::all_of(kEntries, ArrowFits));
 
 void InputScreen(Session& s) {
-  Console& con = s.console;
+  Console& con = s.console();
   con.ClearScreen();
   WriteHeading(con, 1, 17, "Comparison of 'Manufacture' and 'Purchase' Options");
   con.WriteEmptyLine();
@@ -53,28 +43,29 @@ void InputScreen(Session& s) {
   con.WriteText("Enter Inputs:", true);
   con.WriteEmptyLine();
   for (const Entry& entry : kEntries) {
-    KeepOrChange(s, s.values.*entry.value, entry.label, entry.cut, entry.change_prompt, entry.entry_prompt);
+    KeepOrChange(s, entry);
     con.WriteEmptyLine();
   }
 }
 
+// The comparison is formed whole; its exponent is then kept (a slope without
+// one leaves the last exponent as it was).
 MakeBuyResult Compute(Session& s) {
-  PollF1Trap(s);
-  const WorkingValues& v = s.values;
-  const MakeBuyInputs in{v.PurchaseCost, v.FirstUnitHours, v.SlopeParameter, v.LaborRate,
-                         v.MaterialCost, v.BurdenRatePercent, v.UnitsDemanded};
-  const MakeBuyFigure n = ProgressExponentOf(in.SlopeParameter);
-  // A slope without an exponent leaves the last one as it was.
-  if (n.HasValue()) s.values.ProgressExponent = n.value;
-  PollF1Trap(s);
-  return CompareMakeAndBuy(in, n, [&s] { PollF1Trap(s); });
+  const WorkingValues& v = s.values();
+  s.Checkpoint();
+  const MakeBuyResult result = CompareMakeAndBuy({v.PurchaseCost, v.FirstUnitHours, v.SlopeParameter, v.LaborRate,
+                                                  v.MaterialCost, v.BurdenRatePercent, v.UnitsDemanded});
+  if (result.ProgressExponent.HasValue()) {
+    s.Store(&WorkingValues::ProgressExponent, result.ProgressExponent.value);
+  } else {
+    s.Checkpoint();
+  }
+  return result;
 }
 
-void WriteNoResult(Console& con, const MakeBuyFigure& figure) {
-  con.WriteText(NoResultLine(NoValueReason(figure.no_value)), true);
-}
+void WriteNoResult(Console& con, const Figure& figure) { con.WriteText(NoResultLine(figure.reason), true); }
 
-void TotalLine(Console& con, std::string_view label, const MakeBuyFigure& total) {
+void TotalLine(Console& con, std::string_view label, const Figure& total) {
   if (!total.HasValue()) {
     WriteNoResult(con, total);
     return;
@@ -84,7 +75,7 @@ void TotalLine(Console& con, std::string_view label, const MakeBuyFigure& total)
 }
 
 void BreakevenLines(Console& con, const WorkingValues& v, const MakeBuyResult& r) {
-  const MakeBuyFigure& breakeven = r.BreakevenQuantity;
+  const Figure& breakeven = r.BreakevenQuantity;
   if (!breakeven.HasValue()) {
     WriteNoResult(con, breakeven);
   } else if (breakeven.value != 0.0f) {
@@ -108,8 +99,8 @@ void BreakevenLines(Console& con, const WorkingValues& v, const MakeBuyResult& r
 }
 
 void ResultScreen(Session& s, const MakeBuyResult& r) {
-  Console& con = s.console;
-  const WorkingValues& v = s.values;
+  Console& con = s.console();
+  const WorkingValues& v = s.values();
   con.ClearScreen();
   con.WriteEmptyLine();
   con.WriteText("Summary of Inputs:", true);
@@ -146,7 +137,7 @@ void ResultScreen(Session& s, const MakeBuyResult& r) {
 
 void CompareManufactureAndPurchase(Session& s) {
   do {
-    PollF1Trap(s);
+    s.Checkpoint();
     InputScreen(s);
     const MakeBuyResult result = Compute(s);
     ResultScreen(s, result);

@@ -1,18 +1,21 @@
 #include "progress/labor_hours.h"
 
-#include <optional>
 #include <string_view>
 
 #include "progress/progress_model.h"
+#include "shell/answers.h"
 #include "shell/domain_messages.h"
 
 namespace quelbix {
 namespace {
 
-constexpr int kShownWidth = 6;
-
-constexpr std::string_view kFirstUnitPrompt = "Direct labor hours for the first unit = ";
-constexpr std::string_view kSlopePrompt = "Slope parameter of the MPF (in decimal) = ";
+// A new first-unit value is typed on a cleared screen; a new slope
+// parameter right below its question.
+constexpr Entry kFirstUnitHours{&WorkingValues::FirstUnitHours, "Direct labor hours for the first unit = ", 6, 52,
+                                "Direct labor hours for the first unit = ", true};
+constexpr Entry kSlopeParameter{&WorkingValues::SlopeParameter, "Slope parameter of the MPF (in decimal) = ", 6, 52,
+                                "Slope parameter of the MPF (in decimal) = "};
+static_assert(ArrowFits(kFirstUnitHours) && ArrowFits(kSlopeParameter));
 
 void WriteHeading(Console& con) {
   con.ClearScreen();
@@ -24,64 +27,48 @@ void WriteHeading(Console& con) {
 }
 
 void ReadInputs(Session& s) {
-  Console& con = s.console;
-  // A new first-unit value is typed on a cleared screen; a new slope
-  // parameter right below its question.
-  KeepOrChange(s, s.values.FirstUnitHours, kFirstUnitPrompt, kShownWidth, "     <== Change it? (Y/N) > ",
-               kFirstUnitPrompt, [&con] {
-                 con.ClearScreen();
-                 con.WriteEmptyLine();
-               });
-  if (s.values.SlopeParameter != 0.0f) con.WriteEmptyLine();
-  KeepOrChange(s, s.values.SlopeParameter, kSlopePrompt, kShownWidth, "   <== Change it? (Y/N) > ", kSlopePrompt);
+  KeepOrChange(s, kFirstUnitHours);
+  if (s.values().SlopeParameter != 0.0f) s.console().WriteEmptyLine();
+  KeepOrChange(s, kSlopeParameter);
 }
 
-void WriteNoResult(Console& con, std::string_view reason) { con.WriteText(NoResultLine(reason), true); }
-
-// The results of one unit number, or the one line that says why there are none.
+// The results of one unit number, or the one line that says why there are
+// none. The exponent is kept before the figures are formed from it.
 void ComputeAndWrite(Session& s, float UnitNumber) {
-  Console& con = s.console;
-  const std::optional<float> exponent = ExponentOfSlope(s.values.SlopeParameter);
-  LaborHours r;
-  if (exponent) {
-    s.values.ProgressExponent = *exponent;
-    PollF1Trap(s);
-    r = ComputeLaborHours(UnitNumber, s.values.FirstUnitHours, s.values.ProgressExponent,
-                          [&s] { PollF1Trap(s); });
+  Console& con = s.console();
+  const Figure exponent = ProgressExponentOf(s.values().SlopeParameter);
+  Result<LaborHours> hours = Result<LaborHours>::None(exponent.reason);
+  if (exponent.HasValue()) {
+    s.Store(&WorkingValues::ProgressExponent, exponent.value);
+    hours = ComputeLaborHours(UnitNumber, s.values().FirstUnitHours, s.values().ProgressExponent);
   }
 
   con.WriteEmptyLine();
   con.WriteText("Results:", true);
   con.WriteEmptyLine();
-  if (!exponent) {
-    WriteNoResult(con, kSlopeNotPositive);
-    return;
-  }
-  if (r.status != LaborHoursStatus::kComputed) {
-    WriteNoResult(con, NoLaborHoursReason(r.status));
+  if (!hours.HasValue()) {
+    con.WriteText(NoResultLine(hours.reason), true);
     return;
   }
   con.WriteText("                        Direct labor hours =  ", false);
-  con.WriteNumber(r.UnitLaborHours, true);
+  con.WriteNumber(hours.value.UnitLaborHours, true);
   con.WriteText("             Cumulative direct labor hours =  ", false);
-  con.WriteNumber(r.CumulativeHours, true);
+  con.WriteNumber(hours.value.CumulativeHours, true);
   con.WriteText("     Cumulative average direct labor hours =  ", false);
-  con.WriteNumber(r.CumulativeAverageHours, true);
+  con.WriteNumber(hours.value.CumulativeAverageHours, true);
 }
 
 }  // namespace
 
 void CalculateDirectLaborHours(Session& s) {
-  Console& con = s.console;
   for (;;) {
-    WriteHeading(con);
+    WriteHeading(s.console());
     ReadInputs(s);
 
     for (;;) {
-      PollF1Trap(s);
-      con.WriteEmptyLine();
-      const float UnitNumber = con.ReadNumber("Enter the unit number (0 to stop): ");
-      PollF1Trap(s);
+      s.Checkpoint();
+      s.console().WriteEmptyLine();
+      const float UnitNumber = s.ReadNumber("Enter the unit number (0 to stop): ");
       if (UnitNumber < 1.0f) break;
       ComputeAndWrite(s, UnitNumber);
     }

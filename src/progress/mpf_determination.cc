@@ -6,23 +6,18 @@
 #include <string_view>
 
 #include "progress/progress_model.h"
+#include "shell/answers.h"
 #include "shell/domain_messages.h"
 
 namespace quelbix {
 namespace {
 
-// The observed points: data point i at position i, position 0 unused. The
-// tables live for the whole run; each set writes its positions before
-// anything reads them.
+// The observed points of one set: data point i at position i, position 0
+// unused. Each set writes its positions before anything reads them.
 struct ObservedPoints {
   std::array<float, kMaxDataPoints + 1> ObservedUnits{};
   std::array<float, kMaxDataPoints + 1> ObservedHours{};
 };
-
-ObservedPoints& Tables() {
-  static ObservedPoints tables;
-  return tables;
-}
 
 void WriteHeading(Console& con) {
   con.ClearScreen();
@@ -37,85 +32,85 @@ void WriteHeading(Console& con) {
 // that the tables cannot take whole gets a line saying what is wanted.
 float ReadDataPointCount(Session& s) {
   for (;;) {
-    const float DataPointCount = s.console.ReadNumber("    1)  The number of data points (at least 2) = ");
-    PollF1Trap(s);
+    const float DataPointCount = s.ReadNumber("    1)  The number of data points (at least 2) = ");
     if (IsTakenCount(DataPointCount)) return DataPointCount;
-    if (DataPointCount >= 2.0f) s.console.WriteText(RefusalLine("a whole number of points from 2 to 100"), true);
+    if (DataPointCount >= 2.0f) s.console().WriteText(RefusalLine("a whole number of points from 2 to 100"), true);
   }
+}
+
+// What the program asks for instead of a faulty data point.
+std::string_view WantedDataPoint(DataPointFault fault) {
+  switch (fault) {
+    case DataPointFault::kUnitNotPositive: return "a unit number above 0";
+    case DataPointFault::kHoursNotPositive: return "labor hours above 0";
+    case DataPointFault::kBothNotPositive: return "a unit number and labor hours above 0";
+    case DataPointFault::kNone: break;
+  }
+  return {};
 }
 
 // Reads data point `i` into the tables, again after a refusal line as long as
 // a logarithm of it does not exist.
-void ReadDataPoint(Session& s, ObservedPoints& t, int i) {
-  Console& con = s.console;
+void ReadDataPoint(Session& s, ObservedPoints& points, std::size_t i) {
+  Console& con = s.console();
   for (;;) {
     con.WriteText("        Data point", false);
     con.WriteNumber(static_cast<float>(i), false);
-    auto [unit, hours] = con.ReadTwoNumbers(":   ");
-    t.ObservedUnits[i] = unit;
-    t.ObservedHours[i] = hours;
-    PollF1Trap(s);
+    const auto [unit, hours] = s.ReadTwoNumbers(":   ");
+    points.ObservedUnits[i] = unit;
+    points.ObservedHours[i] = hours;
     const DataPointFault fault = CheckDataPoint(unit, hours);
     if (fault == DataPointFault::kNone) return;
     con.WriteText(RefusalLine(WantedDataPoint(fault)), true);
   }
 }
 
-void WriteResults(Console& con, const MpfFit& fit) {
+void WriteResults(Console& con, const Result<MpfFit>& fit) {
   con.WriteEmptyLine();
   con.WriteText("Results:", true);
   con.WriteEmptyLine();
-  if (fit.status != MpfFitStatus::kFitted) {
-    con.WriteText(NoResultLine(NoFitReason(fit.status)), true);
+  if (!fit.HasValue()) {
+    con.WriteText(NoResultLine(fit.reason), true);
     return;
   }
   con.WriteText("        Direct labor hours for the first unit =  ", false);
-  con.WriteNumber(fit.FirstUnitHours, true);
+  con.WriteNumber(fit.value.FirstUnitHours, true);
   con.WriteText("                              Slope parameter =  ", false);
-  con.WriteNumber(fit.SlopeParameter, true);
+  con.WriteNumber(fit.value.SlopeParameter, true);
   con.WriteText("                                            n =  ", false);
-  con.WriteNumber(fit.ProgressExponent, true);
+  con.WriteNumber(fit.value.ProgressExponent, true);
 }
 
 }  // namespace
 
 void DetermineMpfFromData(Session& s) {
-  Console& con = s.console;
-  ObservedPoints& t = Tables();
+  Console& con = s.console();
+  ObservedPoints points;
   for (;;) {
     WriteHeading(con);
     const float DataPointCount = ReadDataPointCount(s);
 
     con.WriteEmptyLine();
-    float SumLogUnits = 0.0f;
-    float SumLogHours = 0.0f;
     con.WriteText("    2)  Labor hours for each unit", true);
     con.WriteText("        input format: 'unit number, labor hours' (e.g., 4, 5.6)", true);
     con.WriteEmptyLine();
-
-    for (int i = 1; static_cast<float>(i) <= DataPointCount; ++i) {
-      PollF1Trap(s);
-      ReadDataPoint(s, t, i);
-      SumLogUnits = AddLogarithm(t.ObservedUnits[i], SumLogUnits);
-      PollF1Trap(s);
-      SumLogHours = AddLogarithm(t.ObservedHours[i], SumLogHours);
+    const auto count = static_cast<std::size_t>(DataPointCount);
+    for (std::size_t i = 1; i <= count; ++i) {
+      s.Checkpoint();
+      ReadDataPoint(s, points, i);
     }
-    PollF1Trap(s);
 
-    const auto read = static_cast<std::size_t>(DataPointCount);
-    const MpfFit fit = FitMpf(std::span<const float>(t.ObservedUnits).subspan(1, read),
-                              std::span<const float>(t.ObservedHours).subspan(1, read), DataPointCount,
-                              SumLogUnits, SumLogHours, [&s] { PollF1Trap(s); });
     // The fit is formed whole first, so that one without a value leaves the
-    // working values as they were; a fit is then stored value by value, and
-    // the main menu option between the stores keeps those already made.
-    if (fit.status == MpfFitStatus::kFitted) {
-      s.values.ProgressExponent = fit.ProgressExponent;
-      PollF1Trap(s);
-      s.values.FirstUnitHours = fit.FirstUnitHours;
-      PollF1Trap(s);
-      s.values.SlopeParameter = fit.SlopeParameter;
-      PollF1Trap(s);
+    // working values as they were; a fit is then kept value by value, and
+    // the main menu option between them keeps those already kept.
+    s.Checkpoint();
+    const Result<MpfFit> fit = FitMpf(std::span<const float>(points.ObservedUnits).subspan(1, count),
+                                      std::span<const float>(points.ObservedHours).subspan(1, count), DataPointCount);
+    s.Checkpoint();
+    if (fit.HasValue()) {
+      s.Store(&WorkingValues::ProgressExponent, fit.value.ProgressExponent);
+      s.Store(&WorkingValues::FirstUnitHours, fit.value.FirstUnitHours);
+      s.Store(&WorkingValues::SlopeParameter, fit.value.SlopeParameter);
     }
     WriteResults(con, fit);
 

@@ -4,18 +4,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "shell/domain_messages.h"
-
 namespace quelbix {
 namespace {
-
-using Long = long double;
-
-constexpr std::string_view kUnitsAllEqual = "the unit numbers are all equal";
-
-void Pause(const std::function<void()>& between_steps) {
-  if (between_steps) between_steps();
-}
 
 // ln(unit number) less the mean of the logarithms: formed afresh wherever it
 // is used, never stored.
@@ -23,14 +13,19 @@ Long Deviation(float unit, float SumLogUnits, float DataPointCount) {
   return logl(static_cast<Long>(unit)) - static_cast<Long>(SumLogUnits) / static_cast<Long>(DataPointCount);
 }
 
-}  // namespace
+// ln(value) + sum, stored: one round of the first pass.
+float AddLogarithm(float value, float sum) {
+  return static_cast<float>(logl(static_cast<Long>(value)) + static_cast<Long>(sum));
+}
 
 // A fitted first-unit hours or slope parameter so small that it would be
 // stored as 0 (or lose its precision) would read as "not given" in the next
 // calculation: it counts as out of range, like one too large.
-static bool FitsPositiveWorkingValue(Long x) {
+bool FitsPositiveWorkingValue(Long x) {
   return FitsFloat(x) && static_cast<float>(x) >= std::numeric_limits<float>::min();
 }
+
+}  // namespace
 
 bool IsTakenCount(float DataPointCount) {
   return DataPointCount >= 2.0f && DataPointCount <= static_cast<float>(kMaxDataPoints) &&
@@ -46,140 +41,65 @@ DataPointFault CheckDataPoint(float unit, float hours) {
   return DataPointFault::kNone;
 }
 
-std::string_view WantedDataPoint(DataPointFault fault) {
-  switch (fault) {
-    case DataPointFault::kUnitNotPositive:
-      return "a unit number above 0";
-    case DataPointFault::kHoursNotPositive:
-      return "labor hours above 0";
-    case DataPointFault::kBothNotPositive:
-      return "a unit number and labor hours above 0";
-    case DataPointFault::kNone:
-      break;
-  }
-  return {};
-}
-
-float AddLogarithm(float value, float sum) {
-  return static_cast<float>(logl(static_cast<Long>(value)) + static_cast<Long>(sum));
-}
-
-std::string_view NoFitReason(MpfFitStatus status) {
-  switch (status) {
-    case MpfFitStatus::kUnitsAllEqual:
-      return kUnitsAllEqual;
-    case MpfFitStatus::kOutOfRange:
-      return kOutOfRange;
-    case MpfFitStatus::kFitted:
-      break;
-  }
-  return {};
-}
-
-MpfFit FitMpf(std::span<const float> units, std::span<const float> hours, float DataPointCount,
-              float SumLogUnits, float SumLogHours, const std::function<void()>& between_steps) {
+Result<MpfFit> FitMpf(std::span<const float> ObservedUnits, std::span<const float> ObservedHours,
+                      float DataPointCount) {
+  using Fit = Result<MpfFit>;
   MpfFit fit;
   bool all_equal = true;
-  for (float unit : units) all_equal = all_equal && unit == units.front();
-  if (all_equal) {
-    fit.status = MpfFitStatus::kUnitsAllEqual;
-    return fit;
+  for (float unit : ObservedUnits) all_equal = all_equal && unit == ObservedUnits.front();
+  if (all_equal) return Fit::None(Reason::kUnitsAllEqual);
+
+  for (std::size_t i = 0; i < ObservedUnits.size(); ++i) {
+    fit.SumLogUnits = AddLogarithm(ObservedUnits[i], fit.SumLogUnits);
+    fit.SumLogHours = AddLogarithm(ObservedHours[i], fit.SumLogHours);
+  }
+  for (std::size_t i = 0; i < ObservedUnits.size(); ++i) {
+    const Long deviation = Deviation(ObservedUnits[i], fit.SumLogUnits, DataPointCount);
+    fit.SumSquares = static_cast<float>(powl(deviation, 2.0L) + static_cast<Long>(fit.SumSquares));
+    fit.SumCross =
+        static_cast<float>(logl(static_cast<Long>(ObservedHours[i])) * deviation + static_cast<Long>(fit.SumCross));
   }
 
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    Pause(between_steps);
-    fit.SumSquares = static_cast<float>(powl(Deviation(units[i], SumLogUnits, DataPointCount), 2.0L) +
-                                        static_cast<Long>(fit.SumSquares));
-    fit.SumCross = static_cast<float>(logl(static_cast<Long>(hours[i])) *
-                                          Deviation(units[i], SumLogUnits, DataPointCount) +
-                                      static_cast<Long>(fit.SumCross));
-  }
-
-  // Each result is stored before the next one is formed from it. No pause
-  // between them: the caller stores the three into the working values one
-  // by one, with its pauses in between, once all three are known to exist.
-  Pause(between_steps);
   const Long exponent = static_cast<Long>(fit.SumCross) / static_cast<Long>(fit.SumSquares);
-  if (!FitsFloat(exponent)) {
-    fit.status = MpfFitStatus::kOutOfRange;
-    return fit;
-  }
+  if (!FitsFloat(exponent)) return Fit::None(Reason::kOutOfRange);
   fit.ProgressExponent = static_cast<float>(exponent);
 
-  const Long first_unit = expl((static_cast<Long>(SumLogHours) -
-                                static_cast<Long>(fit.ProgressExponent) * static_cast<Long>(SumLogUnits)) /
+  const Long first_unit = expl((static_cast<Long>(fit.SumLogHours) -
+                                static_cast<Long>(fit.ProgressExponent) * static_cast<Long>(fit.SumLogUnits)) /
                                static_cast<Long>(DataPointCount));
-  if (!FitsPositiveWorkingValue(first_unit)) {
-    fit.status = MpfFitStatus::kOutOfRange;
-    return fit;
-  }
+  if (!FitsPositiveWorkingValue(first_unit)) return Fit::None(Reason::kOutOfRange);
   fit.FirstUnitHours = static_cast<float>(first_unit);
 
   const Long slope = expl(logl(2.0L) * static_cast<Long>(fit.ProgressExponent));
-  if (!FitsPositiveWorkingValue(slope)) {
-    fit.status = MpfFitStatus::kOutOfRange;
-    return fit;
-  }
+  if (!FitsPositiveWorkingValue(slope)) return Fit::None(Reason::kOutOfRange);
   fit.SlopeParameter = static_cast<float>(slope);
-  return fit;
+  return Fit{fit};
 }
 
-std::optional<float> ExponentOfSlope(float SlopeParameter) {
-  if (!(SlopeParameter > 0.0f)) return std::nullopt;
-  return static_cast<float>(logl(static_cast<Long>(SlopeParameter)) / logl(2.0L));
-}
-
-std::string_view NoLaborHoursReason(LaborHoursStatus status) {
-  switch (status) {
-    case LaborHoursStatus::kSlopeIsHalf:
-      return kSlopeIsHalf;
-    case LaborHoursStatus::kOutOfRange:
-      return kOutOfRange;
-    case LaborHoursStatus::kComputed:
-      break;
-  }
-  return {};
-}
-
-LaborHours ComputeLaborHours(float UnitNumber, float FirstUnitHours, float ProgressExponent,
-                             const std::function<void()>& between_steps) {
-  LaborHours r;
+Result<LaborHours> ComputeLaborHours(float UnitNumber, float FirstUnitHours, float ProgressExponent) {
+  using Hours = Result<LaborHours>;
+  LaborHours h;
   const Long unit = static_cast<Long>(UnitNumber);
   const Long first_unit = static_cast<Long>(FirstUnitHours);
-  r.ExponentPlusOne = static_cast<float>(static_cast<Long>(ProgressExponent) + 1.0L);
-  const Long power = static_cast<Long>(r.ExponentPlusOne);
+  h.ExponentPlusOne = ExponentPlusOneOf(ProgressExponent);
+  const Long power = static_cast<Long>(h.ExponentPlusOne);
 
-  Pause(between_steps);
-  const Long unit_hours = powl(unit, static_cast<Long>(ProgressExponent)) * first_unit;
-  if (!FitsFloat(unit_hours)) {
-    r.status = LaborHoursStatus::kOutOfRange;
-    return r;
-  }
-  r.UnitLaborHours = static_cast<float>(unit_hours);
+  const Figure unit_hours = Stored(powl(unit, static_cast<Long>(ProgressExponent)) * first_unit);
+  if (!unit_hours.HasValue()) return Hours::None(unit_hours.reason);
+  h.UnitLaborHours = unit_hours.value;
 
-  if (r.ExponentPlusOne == 0.0f) {
-    r.status = LaborHoursStatus::kSlopeIsHalf;
-    return r;
-  }
+  if (h.ExponentPlusOne == 0.0f) return Hours::None(Reason::kSlopeIsHalf);
 
   // The integral of T1 u^n from u = .5 to u = X + .5, in the stated order.
-  Pause(between_steps);
-  const Long cumulative = (powl(unit + 0.5L, power) - powl(0.5L, power)) * first_unit / power;
-  if (!FitsFloat(cumulative)) {
-    r.status = LaborHoursStatus::kOutOfRange;
-    return r;
-  }
-  r.CumulativeHours = static_cast<float>(cumulative);
+  const Figure cumulative = Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) * first_unit / power);
+  if (!cumulative.HasValue()) return Hours::None(cumulative.reason);
+  h.CumulativeHours = cumulative.value;
 
   // Formed again from the powers, not from the cumulative hours.
-  Pause(between_steps);
-  const Long average = (powl(unit + 0.5L, power) - powl(0.5L, power)) / (unit * power) * first_unit;
-  if (!FitsFloat(average)) {
-    r.status = LaborHoursStatus::kOutOfRange;
-    return r;
-  }
-  r.CumulativeAverageHours = static_cast<float>(average);
-  return r;
+  const Figure average = Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) / (unit * power) * first_unit);
+  if (!average.HasValue()) return Hours::None(average.reason);
+  h.CumulativeAverageHours = average.value;
+  return Hours{h};
 }
 
 }  // namespace quelbix

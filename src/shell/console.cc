@@ -10,10 +10,17 @@ namespace {
 // Long output reaches the terminal at most this often; the rest of the time
 // it only changes the logical screen.
 constexpr auto kPresentInterval = std::chrono::milliseconds(15);
+
+class SteadyClock final : public Clock {
+ public:
+  TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+};
+const SteadyClock kSteadyClock;
+
 }  // namespace
 
-Console::Console(Keyboard& keyboard, F1Trap& trap, Display* display)
-    : keyboard_(keyboard), trap_(trap), display_(display) {}
+Console::Console(Keyboard& keyboard, F1Trap& trap, Display* display, const Clock* clock)
+    : keyboard_(keyboard), trap_(trap), display_(display), clock_(clock != nullptr ? *clock : kSteadyClock) {}
 
 void Console::ClearScreen() {
   Poll();
@@ -71,13 +78,13 @@ void Console::AfterWrite() {
 }
 
 void Console::PresentIfStale() {
-  if (std::chrono::steady_clock::now() - last_present_ >= kPresentInterval) Flush();
+  if (clock_.Now() - last_present_ >= kPresentInterval) Flush();
 }
 
 void Console::Flush() {
   if (display_ == nullptr) return;
   display_->Present(screen_);
-  last_present_ = std::chrono::steady_clock::now();
+  last_present_ = clock_.Now();
   unpresented_ = false;
 }
 
@@ -106,11 +113,16 @@ std::vector<EntryValue> Console::ReadEntry(std::string_view prompt,
   }
 }
 
-// The next key, the screen shown first; a resize shows it all again.
+// The next key, the screen shown first; a resize shows it all again. When
+// the keyboard is gone the program ends with status 1.
 Key Console::NextKey() {
   for (;;) {
     Flush();
     Key key = keyboard_.WaitKey();
+    if (key.code == KeyCode::kInputLost) {
+      Flush();
+      throw ProgramExit{1};
+    }
     if (key.code != KeyCode::kResize) return key;
     if (display_ != nullptr) display_->Redraw(screen_);
   }
@@ -154,6 +166,15 @@ std::string Console::ReadText(std::string_view prompt) {
 std::pair<float, float> Console::ReadTwoNumbers(std::string_view prompt) {
   auto values = ReadEntry(prompt, {ValueKind::kNumber, ValueKind::kNumber});
   return {values[0].number, values[1].number};
+}
+
+void WriteHeading(Console& con, int row, int col, std::string_view heading) {
+  con.MoveCursor(row, col);
+  con.SetForeground(10);
+  con.WriteText(heading, true);
+  con.MoveCursor(row + 1, col);
+  con.WriteText(std::string(heading.size(), '-'), true);
+  con.SetForeground(7);
 }
 
 }  // namespace quelbix

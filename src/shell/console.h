@@ -28,9 +28,18 @@ struct ProgramExit {
 // program stopped by the interrupt key.
 inline constexpr int kBreakExitStatus = 130;
 
+// Where the console reads the time: the steady clock, or a test's own.
+class Clock {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  virtual ~Clock() = default;
+  virtual TimePoint Now() const = 0;
+};
+
 class Console {
  public:
-  Console(Keyboard& keyboard, F1Trap& trap, Display* display = nullptr);
+  // `clock`: the steady clock when none is given.
+  Console(Keyboard& keyboard, F1Trap& trap, Display* display = nullptr, const Clock* clock = nullptr);
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -84,15 +93,19 @@ class Console {
   Key NextKey();
   [[noreturn]] void Break(bool to_end, class LineEditor& editor);
 
-
   Screen screen_;
   Keyboard& keyboard_;
   F1Trap& trap_;
   Display* display_;
+  const Clock& clock_;
   std::function<void()> poll_hook_;
   std::function<void()> write_hook_;
-  std::chrono::steady_clock::time_point last_present_{};
+  Clock::TimePoint last_present_{};
   bool unpresented_ = false;  // the screen changed since the display last showed it
 };
+
+// A calculation's heading in light green at (row, col), a rule of hyphens
+// of its length on the row below, then white again for what follows.
+void WriteHeading(Console& con, int row, int col, std::string_view heading);
 
 }  // namespace quelbix

@@ -4,9 +4,10 @@
 //   shown in a result:  "No result: the slope parameter is not above 0."
 #pragma once
 
-#include <cmath>
 #include <string>
 #include <string_view>
+
+#include "shell/numeric.h"
 
 namespace quelbix {
 
@@ -16,18 +17,11 @@ inline std::string RefusalLine(std::string_view wanted) {
   return "Please enter " + std::string(wanted) + ".";
 }
 
+// Why a result has none, as the program says it after "No result: ".
+std::string_view ReasonText(Reason why);
+
 // The line written in place of results that have no value; the dialogue
-// then goes on to its next question. `reason` says why.
-inline std::string NoResultLine(std::string_view reason) {
-  return "No result: " + std::string(reason) + ".";
-}
-
-// Reasons shared by several calculations.
-inline constexpr std::string_view kSlopeNotPositive = "the slope parameter is not above 0";
-inline constexpr std::string_view kSlopeIsHalf = "a slope parameter of .5 gives a division by 0";
-inline constexpr std::string_view kOutOfRange = "the result is beyond the range of numbers";
-
-// True when a long double result can be stored as a finite float.
-inline bool FitsFloat(long double x) { return std::isfinite(static_cast<float>(x)); }
+// then goes on to its next question.
+inline std::string NoResultLine(Reason why) { return "No result: " + std::string(ReasonText(why)) + "."; }
 
 }  // namespace quelbix

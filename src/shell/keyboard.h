@@ -54,7 +54,7 @@ class F1Trap {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Blocks until the next key (or a kResize notice).
+  // Blocks until the next key (or a kResize or kInputLost notice).
   virtual Key WaitKey() = 0;
 };
 

@@ -28,6 +28,7 @@ enum class KeyCode : std::uint8_t {
   kFunction,   // F1 to F12 (with or without Shift, Ctrl or Alt); `ch` holds the number
   kOther,      // a key the program has no use for (PgUp, Alt+x, ...)
   kResize,     // not a key: the terminal changed size
+  kInputLost,  // not a key: the keyboard is gone (the terminal hung up)
 };
 
 struct Key {

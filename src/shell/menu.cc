@@ -1,9 +1,5 @@
 #include "shell/menu.h"
 
-#include "itemcost/item_cost.h"
-#include "makebuy/make_buy.h"
-#include "progress/labor_hours.h"
-#include "progress/mpf_determination.h"
 
 namespace quelbix {
 namespace {
@@ -33,8 +29,8 @@ void DrawFrame(Console& con) {
   Frame(con, 23, 77, '\xBC', true);
 }
 
-void MenuPass(Session& s) {
-  Console& con = s.console;
+void MenuPass(Session& s, Calculations calculations) {
+  Console& con = s.console();
   con.ClearScreen();
   DrawFrame(con);
   con.MoveCursor(5, 30);
@@ -42,45 +38,40 @@ void MenuPass(Session& s) {
   con.WriteText("Q U E L B I X   2.0", true);
   con.WriteEmptyLine();
   con.SetForeground(kTextColour);
-  PollF1Trap(s);
+  s.Checkpoint();
   ArmF1Trap(s);
   con.MoveCursor(7, 17);
   con.WriteText("Functions:", true);
-  static constexpr std::string_view kLines[] = {
-      "1. MPF determination from empirical data", "2. Find direct labor hours",
-      "3. Determine item cost and sensitivity", "4. Compare MANUFACTURE and PURCHASE options",
-      "5. Exit program"};
   int row = 9;
-  for (std::string_view line : kLines) {
+  for (const Calculation& calculation : calculations) {
     con.MoveCursor(row, 17);
-    con.WriteText(line, true);
+    con.WriteText(calculation.menu_line, true);
     row += 2;
   }
+  con.MoveCursor(row, 17);
+  con.WriteText("5. Exit program", true);
 
   float MenuChoice = 0.0f;
   do {
     con.MoveCursor(19, 17);
-    MenuChoice = con.ReadNumber("Type choice: ");
-    PollF1Trap(s);
+    MenuChoice = s.ReadNumber("Type choice: ");
   } while (MenuChoice < 1.0f || MenuChoice > 5.0f);
   con.WriteEmptyLine();
 
   // Exact comparisons: 2.5 runs nothing and the menu is drawn again.
-  if (MenuChoice == 1.0f) DetermineMpfFromData(s);
-  if (MenuChoice == 2.0f) CalculateDirectLaborHours(s);
-  if (MenuChoice == 3.0f) CalculateItemCost(s);
-  if (MenuChoice == 4.0f) CompareManufactureAndPurchase(s);
-  PollF1Trap(s);
+  for (std::size_t choice = 1; choice <= calculations.size(); ++choice)
+    if (MenuChoice == static_cast<float>(choice)) calculations[choice - 1].run(s);
+  s.Checkpoint();
   if (MenuChoice == 5.0f) ExitProgram(s);
 }
 
 }  // namespace
 
-void RunMainMenu(Session& s) {
-  s.console.SetKeyLine(false);
+void RunMainMenu(Session& s, Calculations calculations) {
+  s.console().SetKeyLine(false);
   for (;;) {
     try {
-      MenuPass(s);
+      MenuPass(s, calculations);
     } catch (const ReturnToMainMenu&) {
       // Abandoned through the F1 options: a new pass from a cleared screen.
     }

@@ -32,8 +32,6 @@ class Screen {
   // How often rows 1 to 24 have scrolled since the screen was made; lets a
   // renderer use the terminal's own scrolling.
   std::uint64_t ScrollCount() const { return scrolls_; }
-  // Bumped by every change of a cell, the cursor or the key line.
-  std::uint64_t ChangeCount() const { return changes_; }
 
   // The row as UTF-8 text of 80 characters (the frame characters as box
   // drawing characters), for tests and diagnostics.
@@ -60,7 +58,6 @@ class Screen {
   int colour_ = 7;
   bool key_line_on_ = true;
   std::uint64_t scrolls_ = 0;
-  std::uint64_t changes_ = 0;
 };
 
 // UTF-8 for a code page 437 character the program writes (printable ASCII

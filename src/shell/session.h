@@ -1,73 +1,84 @@
-// One run of the program: the console, the working values and the F1 trap
-// operations. Every calculation takes the session it runs in.
+// One run of the program, as the calculations see it: the console they
+// write on, the working values, and the one seam where the F1 options
+// interrupt acts.
+//
+// Every entry a calculation reads and every result it keeps goes through
+// here, and each is one step: the F1 trap is polled right after it (an
+// entry typed into a working value is stored first, so the options' "Main
+// Menu" keeps it). Console operations poll before they run. So a
+// calculation never polls by itself; between two steps that neither read,
+// store nor write it calls Checkpoint, and a model's long loop passes the
+// session as its LoopCheckpoint.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/console.h"
+#include "shell/numeric.h"
 #include "shell/working_values.h"
 
 namespace quelbix {
 
-// Unwinds an abandoned calculation to the main menu (F1, option 2).
+// Unwinds an abandoned calculation to the main menu (F1, option 2). Raised
+// only by the session.
 struct ReturnToMainMenu {};
 
-struct Session {
+class Session : public LoopCheckpoint {
+ public:
   explicit Session(Console& console);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  Console& console;
-  WorkingValues values;
+  Console& console() { return console_; }
+  const WorkingValues& values() const { return values_; }
+  // For setting up the values before a run starts (tests, benchmarks).
+  WorkingValues& StartingValues() { return values_; }
+
+  // Entries: the prompt, the typed line, then the checkpoint.
+  float ReadNumber(std::string_view prompt);
+  std::string ReadText(std::string_view prompt);
+  std::pair<float, float> ReadTwoNumbers(std::string_view prompt);
+  // An entry typed into a working value: stored the moment it is accepted,
+  // then the checkpoint.
+  void EnterValue(float WorkingValues::*field, std::string_view prompt);
+
+  // The one way a result reaches the working values: stored, then the
+  // checkpoint.
+  void Store(float WorkingValues::*field, float value);
+
+  // Between two steps: a pending F1 press brings up the options prompt.
+  void Checkpoint();
+  // The same, in a round of a model's long loop.
+  void Pass() override { Checkpoint(); }
+
+ private:
+  Console& console_;
+  WorkingValues values_;
 };
 
 void ArmF1Trap(Session& s);
 void DisarmF1Trap(Session& s);
 
+// The options prompt: returns to continue, raises ReturnToMainMenu, or ends
+// the program.
 void RunOptionsPrompt(Session& s);
 
-// Between any two steps of a calculation, and in every round of its loops.
-// Console operations poll by themselves before they run. A long
-// computation also keeps the display up to date through here.
+// Acts on a pending F1 press; otherwise returns at once (keeping the
+// display up to date in a long computation).
 inline void PollF1Trap(Session& s) {
-  if (s.console.trap().Pending()) [[unlikely]] {
-    if (s.console.trap().TakePending()) RunOptionsPrompt(s);
+  Console& con = s.console();
+  if (con.trap().Pending()) [[unlikely]] {
+    if (con.trap().TakePending()) RunOptionsPrompt(s);
   }
-  s.console.KeepFresh();
+  con.KeepFresh();
 }
+
+inline void Session::Checkpoint() { PollF1Trap(*this); }
 
 // Clears the screen, shows the function-key line and ends the program with
 // status 0.
 [[noreturn]] void ExitProgram(Session& s);
-
-// Keep-or-change entry of a working value: a value of 0 is asked for at
-// once with `entry_prompt`; otherwise `label` and the first `cut`
-// characters of its number text are shown, then `change_prompt`, and only
-// "n" or "N" keeps it. Returns true when a new value was entered (after it
-// is stored).
-// `before_new_entry`, if given, runs between a "change" answer and the new
-// entry (one calculation clears the screen there).
-bool KeepOrChange(Session& s, float& value, std::string_view label, int cut,
-                  std::string_view change_prompt, std::string_view entry_prompt,
-                  const std::function<void()>& before_new_entry = {});
-
-enum class YesNo { kYes, kNo, kNeither };
-// The strict yes/no answer: "Y"/"y", "N"/"n", or neither.
-YesNo YesNoAnswer(std::string_view answer);
-
-// A calculation's heading in light green at (row, col), a rule of hyphens
-// of its length on the row below, then white again for what follows.
-void WriteHeading(Console& con, int row, int col, std::string_view heading);
-
-// "Try another set of data (Y/N) > " after `empty_lines` empty lines, asked
-// again after as many until the answer is "Y", "y", "N" or "n". True for
-// yes.
-bool AskTryAnother(Session& s, int empty_lines);
-
-// The first `cut` characters of the number text of `value` (all of it if
-// shorter).
-std::string CutNumberText(float value, int cut);
 
 }  // namespace quelbix

@@ -17,7 +17,6 @@
 #include <system_error>
 #include <vector>
 
-#include "shell/console.h"
 #include "shell/key_decoder.h"
 
 namespace quelbix {
@@ -221,7 +220,7 @@ void Terminal::Close() {
 Key Terminal::WaitKey() {
   std::unique_lock<std::mutex> lock(key_mutex_);
   key_ready_.wait(lock, [this] { return !keys_.empty() || input_lost_; });
-  if (keys_.empty()) throw ProgramExit{1};  // the terminal is gone
+  if (keys_.empty()) return Key::Of(KeyCode::kInputLost);
   Key key = keys_.front();
   keys_.pop_front();
   return key;

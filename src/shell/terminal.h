@@ -17,8 +17,8 @@
 // - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are
-//   changed with TCSANOW and TCSADRAIN, never by flushing: keys typed ahead
-//   are never thrown away. The terminal is never asked anything.
+//   changed with TCSANOW and TCSADRAIN, never by flushing the input. The
+//   terminal is never asked anything.
 // - Ctrl+Z suspends the program as the terminal would without raw mode:
 //   the terminal is given back, the whole job stops, and on its return raw
 //   mode is taken again and the screen drawn from scratch. An outside
@@ -27,7 +27,12 @@
 //   exception the modes are restored and the cursor put at the start of row
 //   25, so the shell's prompt comes below the program's text window.
 // - When the input is gone (the terminal hung up without a SIGHUP reaching
-//   us), WaitKey ends the program with status 1.
+//   us), WaitKey says so with kInputLost, and the program ends with status 1.
+// - Keys typed ahead wait, in order, for the entries that take them. The
+//   reader takes in whatever the terminal has, so that F1 is seen at any
+//   time: keys that arrive after the program's last entry (a paste of "5",
+//   Enter and a shell command) are read by the program and end with it;
+//   they do not reach the shell.
 #pragma once
 
 #include <sys/types.h>

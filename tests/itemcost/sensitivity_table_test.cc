@@ -46,7 +46,7 @@ Table RunTable(const WorkingValues& values, int choice, const std::vector<std::s
     if (p == choice) {
       for (const std::string& entry : limits) d.Enter(entry);
     } else {
-      d.Enter(values.*kCostParameters[static_cast<std::size_t>(p - 1)].value == 0.0f ? "0" : "n");
+      d.Enter(values.*kCostParameters[static_cast<std::size_t>(p - 1)].entry.value == 0.0f ? "0" : "n");
     }
   }
   d.Snap(t.screen).Enter("n");

@@ -14,18 +14,7 @@ struct Inputs {
   float N, r, T1, PHI, LR, M, B, I;
 };
 
-WorkingValues With(const Inputs& in) {
-  WorkingValues v;
-  v.UnitsToProduce = in.N;
-  v.ProductionRate = in.r;
-  v.FirstUnitHours = in.T1;
-  v.SlopeParameter = in.PHI;
-  v.LaborRate = in.LR;
-  v.MaterialCost = in.M;
-  v.BurdenRatePercent = in.B;
-  v.InterestRatePercent = in.I;
-  return v;
-}
+UnitCostInputs With(const Inputs& in) { return {in.N, in.r, in.T1, in.PHI, in.LR, in.M, in.B, in.I}; }
 
 // The printed figure: the unit cost to two decimals.
 std::string TwoDecimals(float x) {
@@ -52,25 +41,26 @@ TEST(UnitCost, BothFormsGiveTheWorkedFigures) {
       {{100, 50, 1000, 0.8f, 10, 50, 100, 10}, NAN, "5924.26"},
   };
   for (const Case& c : cases) {
-    WorkingValues v = With(c.in);
-    UnitCostResult got = ComputeUnitCost(v);
-    ASSERT_EQ(got.status, UnitCostStatus::kOk) << c.shown;
-    EXPECT_EQ(TwoDecimals(got.UnitCost), c.shown);
+    const Figure got = ComputeUnitCost(With(c.in)).UnitCost;
+    ASSERT_TRUE(got.HasValue()) << c.shown;
+    EXPECT_EQ(TwoDecimals(got.value), c.shown);
     if (!std::isnan(c.exact)) {
-      EXPECT_NEAR(got.UnitCost, c.exact, 1e-4f) << c.shown;
+      EXPECT_NEAR(got.value, c.exact, 1e-4f) << c.shown;
     }
   }
 }
 
-TEST(UnitCost, StoresTheProgressExponentAtEveryCall) {
-  WorkingValues v = With({100, 25, 1000, 0.8f, 10, 50, 100, 10});
-  v.ProgressExponent = 5.0f;
-  ComputeUnitCost(v);
-  EXPECT_EQ(NumberText(v.ProgressExponent), "-.3219281");
-  EXPECT_EQ(v.ProgressExponent, -0x1.49a784p-2f);  // log2(0.8f), not the float nearest -0.3219281
-  v.SlopeParameter = 1.0f;
-  ComputeUnitCost(v);
-  EXPECT_EQ(v.ProgressExponent, 0.0f);
+TEST(UnitCost, GivesTheProgressExponentWithEveryResult) {
+  UnitCostInputs in = With({100, 25, 1000, 0.8f, 10, 50, 100, 10});
+  Figure n = ComputeUnitCost(in).ProgressExponent;
+  ASSERT_TRUE(n.HasValue());
+  EXPECT_EQ(NumberText(n.value), "-.3219281");
+  EXPECT_EQ(n.value, -0x1.49a784p-2f);  // log2(0.8f), not the float nearest -0.3219281
+  in.SlopeParameter = 1.0f;
+  EXPECT_EQ(ComputeUnitCost(in).ProgressExponent.value, 0.0f);
+  // Also where the unit cost itself has no value.
+  in.SlopeParameter = 0.5f;
+  EXPECT_EQ(ComputeUnitCost(in).ProgressExponent.value, -1.0f);
 }
 
 TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
@@ -85,21 +75,20 @@ TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
       {10, 2.5f, 4}, {10, 3.5f, 3},
   };
   for (const Case& c : cases) {
-    PeriodCountResult got = CountPeriods(c.N, c.r);
-    EXPECT_EQ(got.status, UnitCostStatus::kOk);
-    EXPECT_EQ(got.P, c.P) << c.N << " at " << c.r;
+    const Figure got = CountPeriods(c.N, c.r);
+    EXPECT_TRUE(got.HasValue());
+    EXPECT_EQ(got.value, c.P) << c.N << " at " << c.r;
   }
 }
 
 TEST(UnitCost, NonWholePeriodsUseTheLastPeriodAsItStands) {
   // P = 10.4 / 4.9: no middle period; the last one runs from (P - 1) * r.
-  WorkingValues v = With({10.4f, 4.9f, 100, 1, 10, 0, 0, 10});
   const float P = 10.4f / 4.9f;
   const float S1 = static_cast<float>(4.9f / 1.1L);
   const float S = static_cast<float>((10.4f - (P - 1.0L) * 4.9f) / powl(1.1L, P) + S1);
-  UnitCostResult got = ComputeUnitCost(v);
-  ASSERT_EQ(got.status, UnitCostStatus::kOk);
-  EXPECT_EQ(got.UnitCost, static_cast<float>(1.0L / (1.0f * 10.4f) * 100 * 10 * S));
+  const Figure got = ComputeUnitCost(With({10.4f, 4.9f, 100, 1, 10, 0, 0, 10})).UnitCost;
+  ASSERT_TRUE(got.HasValue());
+  EXPECT_EQ(got.value, static_cast<float>(1.0L / (1.0f * 10.4f) * 100 * 10 * S));
 }
 
 TEST(UnitCost, MiddlePeriodCounterGivesTheFloatCountersValues) {
@@ -137,7 +126,7 @@ TEST(UnitCost, MiddlePeriodCounterGoesOnPastTwoToThe24) {
 }
 
 TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {
-  using S = UnitCostStatus;
+  using S = Reason;
   struct Case {
     Inputs in;
     S status;
@@ -164,26 +153,21 @@ TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {
       {{2e9f, 1e9f, 1, 1e30f, 1, 0, 0, 10}, S::kOutOfRange},
   };
   for (const Case& c : cases) {
-    WorkingValues v = With(c.in);
-    EXPECT_EQ(ComputeUnitCost(v).status, c.status)
+    EXPECT_EQ(ComputeUnitCost(With(c.in)).UnitCost.reason, c.status)
         << c.in.N << " " << c.in.r << " " << c.in.PHI << " " << c.in.I;
   }
 }
 
 TEST(UnitCost, NegativeBasesWithWholeExponentsAndZeroUnitsAtSlopeOneHaveValues) {
-  WorkingValues v = With({0, 25, 1000, 1, 10, 50, 100, 0});
-  UnitCostResult got = ComputeUnitCost(v);
-  EXPECT_EQ(got.status, UnitCostStatus::kOk);
-  EXPECT_EQ(got.UnitCost, 20050.0f);  // 2 * 0^0 * 1000 * 10 / 1 + 50
-  v = With({-100, 25, 1000, 1, 10, 50, 100, 0});
-  EXPECT_EQ(ComputeUnitCost(v).UnitCost, 20050.0f);
+  const Figure zero = ComputeUnitCost(With({0, 25, 1000, 1, 10, 50, 100, 0})).UnitCost;
+  EXPECT_TRUE(zero.HasValue());
+  EXPECT_EQ(zero.value, 20050.0f);  // 2 * 0^0 * 1000 * 10 / 1 + 50
+  EXPECT_EQ(ComputeUnitCost(With({-100, 25, 1000, 1, 10, 50, 100, 0})).UnitCost.value, 20050.0f);
 }
 
-TEST(UnitCost, ALeftProgressExponentStaysWhenTheSlopeHasNoLogarithm) {
-  WorkingValues v = With({100, 25, 1000, -1, 10, 50, 100, 10});
-  v.ProgressExponent = -0.25f;
-  ComputeUnitCost(v);
-  EXPECT_EQ(v.ProgressExponent, -0.25f);
+TEST(UnitCost, ASlopeWithoutALogarithmGivesNoExponent) {
+  EXPECT_EQ(ComputeUnitCost(With({100, 25, 1000, -1, 10, 50, 100, 10})).ProgressExponent.reason,
+            Reason::kSlopeNotPositive);
 }
 
 }  // namespace

@@ -13,17 +13,13 @@ struct Point {
   float hours;
 };
 
-// The first pass as the dialogue makes it, then the fit.
-MpfFit Fit(const std::vector<Point>& points) {
+Result<MpfFit> Fit(const std::vector<Point>& points) {
   std::vector<float> units, hours;
-  float SumLogUnits = 0.0f, SumLogHours = 0.0f;
   for (const Point& p : points) {
     units.push_back(p.unit);
     hours.push_back(p.hours);
-    SumLogUnits = AddLogarithm(p.unit, SumLogUnits);
-    SumLogHours = AddLogarithm(p.hours, SumLogHours);
   }
-  return FitMpf(units, hours, static_cast<float>(points.size()), SumLogUnits, SumLogHours);
+  return FitMpf(units, hours, static_cast<float>(points.size()));
 }
 
 TEST(MpfFitModel, CountsTakenAreTheWholeNumbersFromTwoToAHundred) {
@@ -52,78 +48,62 @@ TEST(MpfFitModel, ExactPointsGiveBackTheirLine) {
       {{{2, 90}, {4, 81}}, 100.0f, 0.9f},
   };
   for (const Case& c : cases) {
-    const MpfFit fit = Fit(c.points);
-    ASSERT_EQ(fit.status, MpfFitStatus::kFitted);
-    EXPECT_NEAR(fit.FirstUnitHours, c.first_unit, c.first_unit * 1e-6f);
-    EXPECT_NEAR(fit.SlopeParameter, c.slope, 1e-6f);
-    EXPECT_NEAR(fit.ProgressExponent, std::log2(c.slope), 1e-6f);
+    const Result<MpfFit> fit = Fit(c.points);
+    ASSERT_TRUE(fit.HasValue());
+    EXPECT_NEAR(fit.value.FirstUnitHours, c.first_unit, c.first_unit * 1e-6f);
+    EXPECT_NEAR(fit.value.SlopeParameter, c.slope, 1e-6f);
+    EXPECT_NEAR(fit.value.ProgressExponent, std::log2(c.slope), 1e-6f);
   }
-}
-
-// An F1 press acted upon inside the fit would leave the working values
-// short of results the dialogue has already formed but not yet stored.
-TEST(MpfFitModel, PausesInEachRoundOfTheSecondPassAndBeforeTheFitOnly) {
-  const std::vector<float> units{1, 2, 4}, hours{100, 80, 64};
-  float SumLogUnits = 0.0f, SumLogHours = 0.0f;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    SumLogUnits = AddLogarithm(units[i], SumLogUnits);
-    SumLogHours = AddLogarithm(hours[i], SumLogHours);
-  }
-  int pauses = 0;
-  const MpfFit fit = FitMpf(units, hours, 3.0f, SumLogUnits, SumLogHours, [&pauses] { ++pauses; });
-  EXPECT_EQ(fit.status, MpfFitStatus::kFitted);
-  EXPECT_EQ(pauses, 3 + 1);
 }
 
 TEST(MpfFitModel, SetsWithoutAFitSayWhy) {
   struct Case {
     std::vector<Point> points;
-    MpfFitStatus status;
+    Reason why;
   };
   const Case cases[] = {
-      {{{1, 5}, {1, 7}}, MpfFitStatus::kUnitsAllEqual},          // the square sum is exactly 0
-      {{{3, 5}, {3, 7}, {3, 9}}, MpfFitStatus::kUnitsAllEqual},  // almost 0 through rounding
-      {{{1, 1e-30f}, {2, 1e30f}}, MpfFitStatus::kOutOfRange},    // PHI = 2^199
-      {{{0.001f, 1e-30f}, {0.002f, 1e30f}}, MpfFitStatus::kOutOfRange},  // T1 = e^1304
+      {{{1, 5}, {1, 7}}, Reason::kUnitsAllEqual},                   // the square sum is exactly 0
+      {{{3, 5}, {3, 7}, {3, 9}}, Reason::kUnitsAllEqual},           // almost 0 through rounding
+      {{{1, 1e-30f}, {2, 1e30f}}, Reason::kOutOfRange},             // PHI = 2^199
+      {{{0.001f, 1e-30f}, {0.002f, 1e30f}}, Reason::kOutOfRange},  // T1 = e^1304
   };
-  for (const Case& c : cases) EXPECT_EQ(Fit(c.points).status, c.status) << c.points[0].unit;
-  EXPECT_EQ(NoFitReason(MpfFitStatus::kUnitsAllEqual), "the unit numbers are all equal");
+  for (const Case& c : cases) EXPECT_EQ(Fit(c.points).reason, c.why) << c.points[0].unit;
 }
 
 TEST(LaborHoursModel, NoExponentForASlopeOfZeroOrBelow) {
-  EXPECT_FALSE(ExponentOfSlope(0.0f));
-  EXPECT_FALSE(ExponentOfSlope(-0.8f));
-  EXPECT_EQ(ExponentOfSlope(0.5f), -1.0f);
-  EXPECT_EQ(ExponentOfSlope(1.0f), 0.0f);
-  EXPECT_EQ(ExponentOfSlope(2.0f), 1.0f);
+  EXPECT_EQ(ProgressExponentOf(0.0f).reason, Reason::kSlopeNotPositive);
+  EXPECT_EQ(ProgressExponentOf(-0.8f).reason, Reason::kSlopeNotPositive);
+  EXPECT_EQ(ProgressExponentOf(0.5f).value, -1.0f);
+  EXPECT_EQ(ProgressExponentOf(1.0f).value, 0.0f);
+  EXPECT_EQ(ProgressExponentOf(2.0f).value, 1.0f);
 }
 
 // n + 1 is then about 1.8e-7: the powers almost cancel, and the cumulative
 // hours approach T1 ln((X + .5) / .5), the integral of T1 / u.
 TEST(LaborHoursModel, SlopeJustAboveHalfStillHasResults) {
-  const LaborHours r = ComputeLaborHours(2.0f, 100.0f, *ExponentOfSlope(0.5000001f));
-  ASSERT_EQ(r.status, LaborHoursStatus::kComputed);
-  EXPECT_NEAR(r.CumulativeHours, 100.0 * std::log(5.0), 1e-3);
-  EXPECT_NEAR(r.CumulativeAverageHours, 50.0 * std::log(5.0), 1e-3);
+  const Result<LaborHours> r = ComputeLaborHours(2.0f, 100.0f, ProgressExponentOf(0.5000001f).value);
+  ASSERT_TRUE(r.HasValue());
+  EXPECT_NEAR(r.value.CumulativeHours, 100.0 * std::log(5.0), 1e-3);
+  EXPECT_NEAR(r.value.CumulativeAverageHours, 50.0 * std::log(5.0), 1e-3);
 }
 
 TEST(LaborHoursModel, UnitNumbersWithoutResultsSayWhy) {
   struct Case {
     float unit, first_unit, slope;
-    LaborHoursStatus status;
+    Reason why;
   };
   const Case cases[] = {
-      {1.0f, 100.0f, 0.5f, LaborHoursStatus::kSlopeIsHalf},
-      {1e6f, 100.0f, 0.5f, LaborHoursStatus::kSlopeIsHalf},
-      {1.0f, 3.4e38f, 0.8f, LaborHoursStatus::kOutOfRange},  // cumulative 1.02 T1
-      {2.0f, 3e38f, 1.0f, LaborHoursStatus::kOutOfRange},    // cumulative 2 T1
-      {1e30f, 1.0f, 4.0f, LaborHoursStatus::kOutOfRange},    // unit hours 1e60
-      {3e38f, 0.0f, 2e38f, LaborHoursStatus::kOutOfRange},   // beyond long double too: inf x 0
-      {1.0f, 3e38f, 0.8f, LaborHoursStatus::kComputed},
+      {1.0f, 100.0f, 0.5f, Reason::kSlopeIsHalf},
+      {1e6f, 100.0f, 0.5f, Reason::kSlopeIsHalf},
+      {1.0f, 3.4e38f, 0.8f, Reason::kOutOfRange},  // cumulative 1.02 T1
+      {2.0f, 3e38f, 1.0f, Reason::kOutOfRange},    // cumulative 2 T1
+      {1e30f, 1.0f, 4.0f, Reason::kOutOfRange},    // unit hours 1e60
+      {3e38f, 0.0f, 2e38f, Reason::kOutOfRange},   // beyond long double too: inf x 0
+      {1.0f, 3e38f, 0.8f, Reason::kNone},
   };
   for (const Case& c : cases) {
-    const LaborHours r = ComputeLaborHours(c.unit, c.first_unit, *ExponentOfSlope(c.slope));
-    EXPECT_EQ(r.status, c.status) << c.unit << " " << c.first_unit << " " << c.slope;
+    const Result<LaborHours> r = ComputeLaborHours(c.unit, c.first_unit, ProgressExponentOf(c.slope).value);
+    EXPECT_EQ(r.reason, c.why) << c.unit << " " << c.first_unit << " " << c.slope;
   }
 }
 

@@ -106,12 +106,12 @@ TEST(F1Trap, BusyStepIsInterruptedBetweenRounds) {
     bool abandoned = false;
     d.Then([&] {
        ArmF1Trap(s);
-       s.console.MoveCursor(3, 1);
-       s.console.WriteText("working", false);
+       s.console().MoveCursor(3, 1);
+       s.console().WriteText("working", false);
        try {
          for (long i = 0; i < 1000000; ++i) {
            PollF1Trap(s);
-           if (i == 500000) s.console.trap().Catch();  // the keyboard thread sees F1
+           if (i == 500000) s.console().trap().Catch();  // the keyboard thread sees F1
            ++rounds;
          }
        } catch (const ReturnToMainMenu&) {

@@ -188,8 +188,12 @@ TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   EXPECT_EQ(t.WaitKey(), Key::Char('z'));
   ::close(pty.master);
   pty.master = -1;
+  EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
+  EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));  // and so on, never blocking
+  // The entry waiting for a key ends the program with status 1.
+  Console console(t, trap, &t);
   try {
-    t.WaitKey();
+    console.ReadNumber("Type choice: ");
     ADD_FAILURE() << "no ProgramExit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "calculations.h"
 #include "shell/menu.h"
 
 namespace quelbix::testing {
@@ -60,7 +61,7 @@ Key ScriptedKeyboard::WaitKey() {
   }
 }
 
-Dialogue::Dialogue() {
+Dialogue::Dialogue(Calculations calculations) : calculations_(calculations) {
   console_.SetWriteHook([this] {
     if (!f1_when_) return;
     for (int r = 1; r <= Screen::kRows; ++r) {
@@ -110,7 +111,7 @@ std::optional<int> Dialogue::Run() {
   for (auto it = at_start_.rbegin(); it != at_start_.rend(); ++it)
     if (!(it->IsF1() && trap_.Catch())) keyboard_.AddFront(ScriptedKeyboard::Passed{*it});
   try {
-    RunMainMenu(session_);
+    RunMainMenu(session_, calculations_);
   } catch (const ScriptExhausted&) {
     return std::nullopt;
   } catch (const ProgramExit& e) {

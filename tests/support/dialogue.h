@@ -15,7 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "calculations.h"
 #include "shell/console.h"
+#include "shell/menu.h"
 #include "shell/session.h"
 
 namespace quelbix::testing {
@@ -63,7 +65,8 @@ struct ScriptExhausted {};
 
 class Dialogue {
  public:
-  Dialogue();
+  // The program's own calculations on the menu, or others (a menu test's).
+  explicit Dialogue(Calculations calculations = kCalculations);
 
   // Keys, in order. Every character of `text` is one key.
   Dialogue& Type(std::string_view text);
@@ -97,13 +100,14 @@ class Dialogue {
   // All rows joined by newlines, trailing blanks kept: for failure messages.
   std::string Dump() const;
 
-  WorkingValues& values() { return session_.values; }
+  WorkingValues& values() { return session_.StartingValues(); }
   Session& session() { return session_; }
   Console& console() { return console_; }
   int beeps() const { return display_.beeps; }
   std::optional<int> exit_status() const { return exit_status_; }
 
  private:
+  Calculations calculations_;
   F1Trap trap_;
   ScriptedKeyboard keyboard_{trap_};
   CountingDisplay display_;

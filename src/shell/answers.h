@@ -1,0 +1,45 @@
+// The two ways the calculations read an answer: a working value offered for
+// change, and the strict yes/no of "Try another set of data (Y/N) > ".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "shell/session.h"
+#include "shell/working_values.h"
+
+namespace quelbix {
+
+// One working value as an entry screen asks for it.
+struct Entry {
+  float WorkingValues::*value;
+  std::string_view label;         // before the kept value
+  int cut;                        // characters of its number text shown
+  int arrow_column;               // where the question's "<==" stands after a value of `cut` characters
+  std::string_view entry_prompt;  // for a new value
+  // A new value is typed on a cleared screen, below one empty line.
+  bool cleared_for_new_value = false;
+};
+
+// The question after a kept value: blanks up to the arrow column, then the
+// question itself.
+std::string ChangePrompt(const Entry& entry);
+
+// Whether the question's arrow stands after the label and a full cut.
+constexpr bool ArrowFits(const Entry& entry) {
+  return entry.arrow_column > static_cast<int>(entry.label.size()) + entry.cut;
+}
+
+// A value of 0 is asked for at once with the entry prompt. Any other is shown
+// (its label and the first `cut` characters of its number text) and offered
+// for change; only "n" or "N" keeps it, every other answer asks for a new
+// value.
+void KeepOrChange(Session& s, const Entry& entry);
+
+// "Try another set of data (Y/N) > " after `empty_lines` empty lines, asked
+// again after as many until the answer is "Y", "y", "N" or "n". True for
+// yes.
+bool AskTryAnother(Session& s, int empty_lines);
+
+}  // namespace quelbix
