@@ -21,7 +21,7 @@ void LineEditor::MakeVisible(std::size_t index) {
   }
 }
 
-void LineEditor::Redraw(std::size_t from, std::size_t old_length) {
+void LineEditor::Repaint(std::size_t from, std::size_t old_length) {
   std::size_t end = std::max(text_.size(), old_length);
   if (end > from) MakeVisible(end - 1);
   for (std::size_t i = from; i < end; ++i) {
@@ -63,7 +63,7 @@ bool LineEditor::PutChar(char ch) {
   } else {
     text_[cursor_] = ch;
   }
-  Redraw(cursor_, old_length);
+  Repaint(cursor_, old_length);
   ++cursor_;
   return true;
 }
@@ -77,105 +77,108 @@ bool LineEditor::IsWordChar(std::size_t index) const {
   return std::isalnum(static_cast<unsigned char>(text_[index])) != 0;
 }
 
-LineEditor::Outcome LineEditor::Feed(const Key& key) {
-  Outcome outcome = Outcome::kContinue;
-  std::size_t old_length = text_.size();
+// Backspace at the start of the line deletes the character under the
+// cursor, as Delete does.
+void LineEditor::DeleteLeft() {
+  const std::size_t old_length = text_.size();
+  if (cursor_ > 0) {
+    --cursor_;
+  } else if (text_.empty()) {
+    return;
+  }
+  text_.erase(cursor_, 1);
+  Repaint(cursor_, old_length);
+}
+
+void LineEditor::DeleteUnder() {
+  if (cursor_ >= text_.size()) return;
+  const std::size_t old_length = text_.size();
+  text_.erase(cursor_, 1);
+  Repaint(cursor_, old_length);
+}
+
+// Right at the end of the text adds a blank.
+bool LineEditor::MoveRight() {
+  insert_ = false;
+  if (cursor_ < text_.size()) {
+    ++cursor_;
+    return true;
+  }
+  return PutChar(' ');
+}
+
+// The start of the previous word, or of the next one: words are runs of
+// letters and digits.
+std::size_t LineEditor::PreviousWord() const {
+  std::size_t i = cursor_;
+  while (i > 0 && !IsWordChar(i - 1)) --i;
+  while (i > 0 && IsWordChar(i - 1)) --i;
+  return i;
+}
+
+std::size_t LineEditor::NextWord() const {
+  std::size_t i = cursor_;
+  while (i < text_.size() && IsWordChar(i)) ++i;
+  while (i < text_.size() && !IsWordChar(i)) ++i;
+  return i;
+}
+
+// Erases from `from` to the end of the line; the cursor goes to `from`.
+void LineEditor::EraseFrom(std::size_t from) {
+  const std::size_t old_length = text_.size();
+  text_.resize(from);
+  Repaint(from, old_length);
+  MoveTo(from);
+}
+
+// All the blanks up to the next multiple of 8, or none: a Tab that would
+// pass the limit is refused.
+bool LineEditor::Tab() {
+  const std::size_t blanks = 8 - cursor_ % 8;
+  const std::size_t overwritten = insert_ ? 0 : std::min(blanks, text_.size() - cursor_);
+  if (text_.size() + blanks - overwritten > kMaxLength) return false;
+  for (std::size_t i = 0; i < blanks; ++i) PutChar(' ');
+  return true;
+}
+
+// Applies one key; false when it is refused with a beep.
+bool LineEditor::Edit(const Key& key) {
   switch (key.code) {
-    case KeyCode::kChar:
-      if (key.ch >= 32 && key.ch < 127) {
-        if (!PutChar(static_cast<char>(key.ch))) outcome = Outcome::kBeep;
-      }
-      break;
+    case KeyCode::kChar: return !(key.ch >= 32 && key.ch < 127) || PutChar(static_cast<char>(key.ch));
+    case KeyCode::kBackspace: DeleteLeft(); return true;
+    case KeyCode::kDelete: DeleteUnder(); return true;
+    case KeyCode::kLeft: MoveTo(cursor_ > 0 ? cursor_ - 1 : 0); return true;
+    case KeyCode::kRight: return MoveRight();
+    case KeyCode::kHome: MoveTo(0); return true;
+    case KeyCode::kEnd: MoveTo(text_.size()); return true;
+    case KeyCode::kCtrlLeft: MoveTo(PreviousWord()); return true;
+    case KeyCode::kCtrlRight: MoveTo(NextWord()); return true;
+    case KeyCode::kCtrlEnd: EraseFrom(cursor_); return true;
+    case KeyCode::kEsc: EraseFrom(0); return true;
+    case KeyCode::kInsert: insert_ = !insert_; return true;
+    case KeyCode::kTab: return Tab();
+    case KeyCode::kCtrlT: screen_.SetKeyLine(!screen_.KeyLineOn()); return true;
+    case KeyCode::kUp:
+    case KeyCode::kDown: return false;
+    default: return true;  // function keys and keys the editor has no use for
+  }
+}
+
+LineEditor::Outcome LineEditor::Feed(const Key& key) {
+  switch (key.code) {
     case KeyCode::kEnter:
       MoveScreenCursorToEnd();
       screen_.LineEnd();
       return Outcome::kDone;
-    case KeyCode::kBackspace:
-      if (cursor_ > 0) {
-        --cursor_;
-        text_.erase(cursor_, 1);
-        Redraw(cursor_, old_length);
-      } else if (!text_.empty()) {
-        text_.erase(0, 1);
-        Redraw(0, old_length);
-      }
-      break;
-    case KeyCode::kDelete:
-      if (cursor_ < text_.size()) {
-        text_.erase(cursor_, 1);
-        Redraw(cursor_, old_length);
-      }
-      break;
-    case KeyCode::kLeft:
-      MoveTo(cursor_ > 0 ? cursor_ - 1 : 0);
-      break;
-    case KeyCode::kRight:
-      insert_ = false;
-      if (cursor_ < text_.size()) {
-        ++cursor_;
-      } else if (!PutChar(' ')) {
-        outcome = Outcome::kBeep;
-      }
-      break;
-    case KeyCode::kHome:
-      MoveTo(0);
-      break;
-    case KeyCode::kEnd:
-      MoveTo(text_.size());
-      break;
-    case KeyCode::kCtrlLeft: {
-      std::size_t i = cursor_;
-      while (i > 0 && !IsWordChar(i - 1)) --i;
-      while (i > 0 && IsWordChar(i - 1)) --i;
-      MoveTo(i);
-      break;
-    }
-    case KeyCode::kCtrlRight: {
-      std::size_t i = cursor_;
-      while (i < text_.size() && IsWordChar(i)) ++i;
-      while (i < text_.size() && !IsWordChar(i)) ++i;
-      MoveTo(i);
-      break;
-    }
-    case KeyCode::kCtrlEnd:
-      text_.resize(cursor_);
-      Redraw(cursor_, old_length);
-      MoveTo(cursor_);
-      break;
-    case KeyCode::kEsc:
-      text_.clear();
-      Redraw(0, old_length);
-      MoveTo(0);
-      break;
-    case KeyCode::kInsert:
-      insert_ = !insert_;
-      break;
-    case KeyCode::kTab: {
-      // All the blanks or none: a Tab that would pass the limit is refused.
-      std::size_t blanks = 8 - cursor_ % 8;
-      std::size_t overwritten = insert_ ? 0 : std::min(blanks, text_.size() - cursor_);
-      if (text_.size() + blanks - overwritten > kMaxLength) {
-        outcome = Outcome::kBeep;
-        break;
-      }
-      for (std::size_t i = 0; i < blanks; ++i) PutChar(' ');
-      break;
-    }
-    case KeyCode::kCtrlT:
-      screen_.SetKeyLine(!screen_.KeyLineOn());
-      break;
-    case KeyCode::kUp:
-    case KeyCode::kDown:
-      outcome = Outcome::kBeep;
-      break;
     case KeyCode::kCtrlC:
     case KeyCode::kCtrlBreak:
       return Outcome::kBreak;
-    default:  // function keys and keys the editor has no use for
+    default:
       break;
   }
+  const bool taken = Edit(key);
   PlaceCursor();
-  return outcome;
+  return taken ? Outcome::kContinue : Outcome::kBeep;
 }
 
 }  // namespace quelbix

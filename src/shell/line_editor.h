@@ -26,15 +26,23 @@ class LineEditor {
   Outcome Feed(const Key& key);
 
   const std::string& Text() const { return text_; }
-  std::size_t Cursor() const { return cursor_; }
-  bool InsertMode() const { return insert_; }
   // Puts the screen's cursor after the last character of the line.
   void MoveScreenCursorToEnd();
 
  private:
+  bool Edit(const Key& key);
   bool PutChar(char ch);  // false (and nothing changes) at the length limit
+  void DeleteLeft();
+  void DeleteUnder();
+  bool MoveRight();
+  std::size_t PreviousWord() const;
+  std::size_t NextWord() const;
+  void EraseFrom(std::size_t from);
+  bool Tab();
   void MoveTo(std::size_t index);
-  void Redraw(std::size_t from, std::size_t old_length);
+  // Draws the line's cells from `from` on, blanking what is left of a line
+  // that was `old_length` long.
+  void Repaint(std::size_t from, std::size_t old_length);
   void PlaceCursor();
   long Offset(std::size_t index) const { return base_ + static_cast<long>(index); }
   void MakeVisible(std::size_t index);

@@ -8,25 +8,25 @@ constexpr int kFrameColour = 10;
 constexpr int kTitleColour = 12;
 constexpr int kTextColour = 7;
 
-void Frame(Console& con, int row, int col, char cp437, bool end_line = false) {
+void FrameCharacter(Console& con, int row, int col, char cp437, bool end_line = false) {
   con.MoveCursor(row, col);
   con.WriteText(std::string_view(&cp437, 1), end_line);
 }
 
 void DrawFrame(Console& con) {
   con.SetForeground(kFrameColour);
-  Frame(con, 2, 2, '\xC9');
+  FrameCharacter(con, 2, 2, '\xC9');
   for (int c = 3; c <= 76; ++c) {
-    Frame(con, 2, c, '\xCD');
-    Frame(con, 23, c, '\xCD');
+    FrameCharacter(con, 2, c, '\xCD');
+    FrameCharacter(con, 23, c, '\xCD');
   }
   for (int r = 3; r <= 22; ++r) {
-    Frame(con, r, 2, '\xBA');
-    Frame(con, r, 77, '\xBA');
+    FrameCharacter(con, r, 2, '\xBA');
+    FrameCharacter(con, r, 77, '\xBA');
   }
-  Frame(con, 2, 77, '\xBB');
-  Frame(con, 23, 2, '\xC8');
-  Frame(con, 23, 77, '\xBC', true);
+  FrameCharacter(con, 2, 77, '\xBB');
+  FrameCharacter(con, 23, 2, '\xC8');
+  FrameCharacter(con, 23, 77, '\xBC', true);
 }
 
 void MenuPass(Session& s, Calculations calculations) {

@@ -1,12 +1,10 @@
-#include "shell/screen.h"
+#include "shell/console.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
-#include "shell/console.h"
 #include "shell/session.h"
 #include "support/dialogue.h"
 
@@ -120,23 +118,34 @@ struct RecordingDisplay : Display {
   std::vector<std::string> shown;
 };
 
+// A clock that moves only when told.
+struct SteppedClock : Clock {
+  TimePoint Now() const override { return now; }
+  TimePoint now{};
+};
+
 TEST(ConsoleDisplay, APollShowsWhatWasWrittenBeforeALongComputation) {
+  using std::chrono::milliseconds;
   F1Trap trap;
   NoKeys keys;
   RecordingDisplay display;
-  Console con(keys, trap, &display);
+  SteppedClock clock;
+  clock.now += milliseconds(1000);
+  Console con(keys, trap, &display, &clock);
   Session s(con);
   con.MoveCursor(1, 1);
   con.WriteText("first", false);   // shown at once: nothing was shown for long
+  clock.now += milliseconds(14);
   con.WriteText(" second", false);  // too soon after: held back
   ASSERT_EQ(display.shown.size(), 1u);
   EXPECT_EQ(display.shown.back(), "first     ");
   PollF1Trap(s);  // too soon still
   EXPECT_EQ(display.shown.size(), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  PollF1Trap(s);  // a computation's poll, a while later
+  clock.now += milliseconds(1);
+  PollF1Trap(s);  // a computation's poll, 15 ms after the first was shown
   ASSERT_EQ(display.shown.size(), 2u);
   EXPECT_EQ(display.shown.back(), "first seco");
+  clock.now += milliseconds(100);
   PollF1Trap(s);  // nothing new to show
   EXPECT_EQ(display.shown.size(), 2u);
 }
