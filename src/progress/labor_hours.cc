@@ -35,7 +35,6 @@ void ReadInputs(Session& s) {
 // The results of one unit number, or the one line that says why there are
 // none. The exponent is kept before the figures are formed from it.
 void ComputeAndWrite(Session& s, float UnitNumber) {
-  Console& con = s.console();
   const Figure exponent = ProgressExponentOf(s.values().SlopeParameter);
   Result<LaborHours> hours = Result<LaborHours>::None(exponent.reason);
   if (exponent.HasValue()) {
@@ -43,19 +42,11 @@ void ComputeAndWrite(Session& s, float UnitNumber) {
     hours = ComputeLaborHours(UnitNumber, s.values().FirstUnitHours, s.values().ProgressExponent);
   }
 
-  con.WriteEmptyLine();
-  con.WriteText("Results:", true);
-  con.WriteEmptyLine();
-  if (!hours.HasValue()) {
-    con.WriteText(NoResultLine(hours.reason), true);
-    return;
-  }
-  con.WriteText("                        Direct labor hours =  ", false);
-  con.WriteNumber(hours.value.UnitLaborHours, true);
-  con.WriteText("             Cumulative direct labor hours =  ", false);
-  con.WriteNumber(hours.value.CumulativeHours, true);
-  con.WriteText("     Cumulative average direct labor hours =  ", false);
-  con.WriteNumber(hours.value.CumulativeAverageHours, true);
+  const LaborHours& h = hours.value;
+  WriteResults(s.console(), hours.reason,
+               {{"                        Direct labor hours =  ", h.UnitLaborHours},
+                {"             Cumulative direct labor hours =  ", h.CumulativeHours},
+                {"     Cumulative average direct labor hours =  ", h.CumulativeAverageHours}});
 }
 
 }  // namespace

@@ -65,20 +65,11 @@ void ReadDataPoint(Session& s, ObservedPoints& points, std::size_t i) {
   }
 }
 
-void WriteResults(Console& con, const Result<MpfFit>& fit) {
-  con.WriteEmptyLine();
-  con.WriteText("Results:", true);
-  con.WriteEmptyLine();
-  if (!fit.HasValue()) {
-    con.WriteText(NoResultLine(fit.reason), true);
-    return;
-  }
-  con.WriteText("        Direct labor hours for the first unit =  ", false);
-  con.WriteNumber(fit.value.FirstUnitHours, true);
-  con.WriteText("                              Slope parameter =  ", false);
-  con.WriteNumber(fit.value.SlopeParameter, true);
-  con.WriteText("                                            n =  ", false);
-  con.WriteNumber(fit.value.ProgressExponent, true);
+void WriteFit(Console& con, const Result<MpfFit>& fit) {
+  WriteResults(con, fit.reason,
+               {{"        Direct labor hours for the first unit =  ", fit.value.FirstUnitHours},
+                {"                              Slope parameter =  ", fit.value.SlopeParameter},
+                {"                                            n =  ", fit.value.ProgressExponent}});
 }
 
 }  // namespace
@@ -112,7 +103,7 @@ void DetermineMpfFromData(Session& s) {
       s.Store(&WorkingValues::FirstUnitHours, fit.value.FirstUnitHours);
       s.Store(&WorkingValues::SlopeParameter, fit.value.SlopeParameter);
     }
-    WriteResults(con, fit);
+    WriteFit(con, fit);
 
     if (!AskTryAnother(s, 1)) return;
   }
