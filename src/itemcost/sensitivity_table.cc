@@ -60,8 +60,10 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
 
     const float row_value = SweptValue;
     if (sweep.SensitivityChoice == kSlopeChoice) {
-      // Whole thousandths, the product formed exactly.
-      SweptValue = static_cast<float>(floorl(static_cast<long double>(SweptValue) * 1000.0L) / 1000.0L);
+      // The nearest whole thousandth, the product formed exactly: 0.71 is
+      // held as 0.70999998 and must stay 0.71, not drop to 0.709.
+      SweptValue =
+          static_cast<float>(floorl(static_cast<long double>(SweptValue) * 1000.0L + 0.5L) / 1000.0L);
       PollF1Trap(s);
     }
     SweptValue = static_cast<float>(static_cast<long double>(SweptValue) + sweep.StepSize);
