@@ -67,7 +67,8 @@ void EnterSweepLimits(Session& s, std::string_view row_label, SweepSetting& swee
   for (;;) {
     sweep.StepSize = con.ReadNumber("  Step size   = ");
     PollF1Trap(s);
-    if (sweep.StepSize != 0.0f) return;
+    // The upper limit is above the lower one: only a step above 0 reaches it.
+    if (sweep.StepSize > 0.0f) return;
     con.WriteText(RefusalLine(kStepSizeWanted), true);
   }
 }

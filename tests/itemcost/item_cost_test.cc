@@ -207,18 +207,33 @@ TEST(ItemCostInput, UpperLimitIsAskedAgainWhileBelowTheLowerAndEqualLimitsAskNoS
   EXPECT_EQ(next.RowText(11), Line("Production rate (units/period) =  "));
 }
 
-TEST(ItemCostInput, AStepSizeOfZeroBetweenDifferentLimitsIsRefused) {
+TEST(ItemCostInput, AStepSizeOfZeroOrBelowBetweenDifferentLimitsIsRefused) {
+  // The upper limit is above the lower one: a step of 0 never reaches it and
+  // a negative one moves away from it.
   Dialogue d;
   Screen next;
-  d.Enter("3").Enter("1").Enter("1").Enter("2").Enter("0").Enter("-0").Enter("0.5").Snap(next);
+  d.Enter("3").Enter("1").Enter("1").Enter("2").Enter("0").Enter("-0").Enter("-0.5").Enter("-1e-30");
+  d.Enter("0.5").Snap(next);
   d.Run();
-  EXPECT_EQ(next.RowText(8), Line("  Step size   = 0"));
-  EXPECT_EQ(next.RowText(9), Line("Please enter a step size other than 0."));
-  EXPECT_EQ(next.RowText(10), Line("  Step size   = -0"));
-  EXPECT_EQ(next.RowText(11), Line("Please enter a step size other than 0."));
-  EXPECT_EQ(next.RowText(12), Line("  Step size   = 0.5"));
-  EXPECT_EQ(next.RowText(13), Line());
-  EXPECT_EQ(next.RowText(14), Line("Production rate (units/period) =  "));
+  const std::string expected[] = {
+      Line("Number of units to be produced :"),
+      Line("  Lower limit = 1"),
+      Line("  Upper limit = 2"),
+      Line("  Step size   = 0"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = -0"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = -0.5"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = -1e-30"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = 0.5"),
+      Line(),
+      Line("Production rate (units/period) =  "),
+  };
+  for (int r = 5; r <= 18; ++r) EXPECT_EQ(next.RowText(r), expected[r - 5]) << r << testing::DumpScreen(next);
+  EXPECT_EQ(next.CursorRow(), 18);
+  EXPECT_EQ(next.CursorCol(), 35);
 }
 
 TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {

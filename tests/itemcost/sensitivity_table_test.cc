@@ -156,7 +156,8 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen second;
-  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("-5");
+  // A step too small to move 200 on: the table of equal limits never uses it.
+  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("1e-30");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
   d.Enter("y").Enter("1").Enter("200").Enter("200");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
@@ -165,11 +166,14 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
   ExpectTable(second, {"Number of units =      200          Unit cost =  3868.68"});
 }
 
-TEST(SensitivityTable, ANegativeStepGivesNoRowAndKeepsTheSweptValue) {
-  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "-100"});
-  ExpectTable(t.screen, {});
-  EXPECT_EQ(t.after.UnitsToProduce, 100.0f);
-  EXPECT_EQ(t.after.ProgressExponent, 0.0f);  // no unit cost was computed
+TEST(SensitivityTable, ANegativeStepIsAskedAgainAndTheTableTakesTheNextOne) {
+  // -100 is refused at entry (the item cost input tests show the refusal).
+  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "-100", "200"});
+  ExpectTable(t.screen, {
+      "Number of units =      100          Unit cost =  5521.01",
+      "Number of units =      300          Unit cost =  3004.76",
+  });
+  EXPECT_EQ(t.after.UnitsToProduce, 300.0f);
 }
 
 TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
