@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include <algorithm>
+
 #include "shell/number_format.h"
 
 namespace quelbix {
@@ -33,7 +35,14 @@ void ExitProgram(Session& s) {
 
 std::string CutNumberText(float value, int cut) {
   std::string text = NumberText(value);
-  if (static_cast<int>(text.size()) > cut) text.resize(static_cast<std::size_t>(cut));
+  const auto width = static_cast<std::size_t>(cut);
+  if (text.size() <= width) return text;
+  // A cut that would drop the exponent or a digit before the point would
+  // offer a different number: " 1.234" for " 1.234568E+07", " 12345" for
+  // " 1234567". Only digits after the point may go.
+  const std::size_t point = text.find('.');
+  if (text.find('E') != std::string::npos || point == std::string::npos || width < point) return text;
+  text.resize(width);
   return text;
 }
 
@@ -43,7 +52,14 @@ bool KeepOrChange(Session& s, float& value, std::string_view label, int cut,
   Console& con = s.console;
   if (value != 0.0f) {
     con.WriteText(label, false);
-    con.WriteText(CutNumberText(value, cut), false);
+    const std::string shown = CutNumberText(value, cut);
+    con.WriteText(shown, false);
+    // A whole text wider than the cut takes its extra width from the blanks
+    // before the arrow (one stays), so that the question keeps its column
+    // and stays on the line.
+    const std::size_t extra = shown.size() - std::min(shown.size(), static_cast<std::size_t>(cut));
+    const std::size_t blanks = change_prompt.find_first_not_of(' ');
+    if (blanks != std::string_view::npos && blanks > 1) change_prompt.remove_prefix(std::min(extra, blanks - 1));
     std::string answer = con.ReadText(change_prompt);
     PollF1Trap(s);
     if (answer == "n" || answer == "N") return false;

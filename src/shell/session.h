@@ -43,9 +43,10 @@ inline void PollF1Trap(Session& s) {
 [[noreturn]] void ExitProgram(Session& s);
 
 // Keep-or-change entry of a working value: a value of 0 is asked for at
-// once with `entry_prompt`; otherwise `label` and the first `cut`
-// characters of its number text are shown, then `change_prompt`, and only
-// "n" or "N" keeps it. Returns true when a new value was entered (after it
+// once with `entry_prompt`; otherwise `label` and its number text, cut to
+// `cut` characters by CutNumberText, are shown, then `change_prompt` (with
+// as many fewer leading blanks as the text is wider than `cut`, keeping
+// one), and only "n" or "N" keeps it. Returns true when a new value was entered (after it
 // is stored).
 // `before_new_entry`, if given, runs between a "change" answer and the new
 // entry (one calculation clears the screen there).
@@ -66,8 +67,10 @@ void WriteHeading(Console& con, int row, int col, std::string_view heading);
 // yes.
 bool AskTryAnother(Session& s, int empty_lines);
 
-// The first `cut` characters of the number text of `value` (all of it if
-// shorter).
+// The first `cut` characters of the number text of `value` where they drop
+// only digits after the decimal point (" 123.4567" gives " 123.4");
+// otherwise, or when it is no longer, the whole text (" 1234567" with a cut
+// of 6, " 1.234568E+07").
 std::string CutNumberText(float value, int cut);
 
 }  // namespace quelbix
