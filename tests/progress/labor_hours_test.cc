@@ -241,6 +241,9 @@ TEST(DirectLaborHours, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
       {12345678.0f, 0.7142856f,
        "Direct labor hours for the first unit =  1.234568E+07 <== Change it? (Y/N) > n",
        "Slope parameter of the MPF (in decimal) =  .7142   <== Change it? (Y/N) > n"},
+      {123456.7f, 12.345678f,  // " 123456.7" would lose a whole digit, " 12.34568" only decimals
+       "Direct labor hours for the first unit =  123456.7  <== Change it? (Y/N) > n",
+       "Slope parameter of the MPF (in decimal) =  12.34   <== Change it? (Y/N) > n"},
   };
   for (const Case& c : cases) {
     Dialogue d;
