@@ -32,7 +32,7 @@ const CostParameter& ChooseSweptParameter(Session& s, bool below_table) {
 
 // After the swept parameter's heading: stores its row label, then reads the
 // lower limit, the upper limit (again while below the lower one) and, when
-// they differ, a step size other than 0.
+// they differ, a step size above 0.
 void EnterSweepLimits(Session& s, std::string_view RowLabel, SweepSetting& sweep) {
   Console& con = s.console();
   sweep.RowLabel = RowLabel;
@@ -44,8 +44,9 @@ void EnterSweepLimits(Session& s, std::string_view RowLabel, SweepSetting& sweep
   if (sweep.UpperLimit == sweep.LowerLimit) return;
   for (;;) {
     sweep.StepSize = s.ReadNumber("  Step size   = ");
-    if (sweep.StepSize != 0.0f) return;
-    con.WriteText(RefusalLine("a step size other than 0"), true);
+    // The upper limit is above the lower one: only a step above 0 reaches it.
+    if (sweep.StepSize > 0.0f) return;
+    con.WriteText(RefusalLine("a step size above 0"), true);
   }
 }
 

@@ -39,10 +39,12 @@ void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const F
   }
 }
 
-// The value the next row starts from: whole thousandths first where the
-// swept parameter moves in them (the product formed exactly).
+// The value the next row starts from. Where the swept parameter moves in
+// whole thousandths, the nearest one first, the product formed exactly:
+// 0.71 is held as 0.70999998 and must stay 0.71, not drop to 0.709.
 float NextSweptValue(const SweepSetting& sweep, float SweptValue) {
-  if (sweep.swept->whole_thousandths) SweptValue = static_cast<float>(floorl(static_cast<Long>(SweptValue) * 1000.0L) / 1000.0L);
+  if (sweep.swept->whole_thousandths)
+    SweptValue = static_cast<float>(floorl(static_cast<Long>(SweptValue) * 1000.0L + 0.5L) / 1000.0L);
   return static_cast<float>(static_cast<Long>(SweptValue) + sweep.StepSize);
 }
 
@@ -57,12 +59,9 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
   con.WriteEmptyLine();
 
   float SweptValue = sweep.LowerLimit;
+  // Different limits are ascending and their step is above 0.
   const bool one_row = sweep.LowerLimit == sweep.UpperLimit;
-  auto row_follows = [&] {
-    if (one_row) return true;
-    if (sweep.StepSize >= 0.0f) return SweptValue <= sweep.UpperLimit;
-    return SweptValue >= sweep.UpperLimit;
-  };
+  auto row_follows = [&] { return one_row || SweptValue <= sweep.UpperLimit; };
 
   bool more = row_follows();
   while (more) {
@@ -74,8 +73,8 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
     const float row_value = SweptValue;
     SweptValue = NextSweptValue(sweep, SweptValue);
     more = row_follows();
-    // Only a positive step writes more than one row. If it no longer moves
-    // the value on, every later row would be this one again.
+    // A step that no longer moves the value on would write this row again
+    // and again.
     if (more && !(SweptValue > row_value)) {
       con.WriteText(NoResultLine(Reason::kStepTooSmall), true);
       more = false;

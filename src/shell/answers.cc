@@ -1,5 +1,7 @@
 #include "shell/answers.h"
 
+#include <algorithm>
+
 #include "shell/number_format.h"
 
 namespace quelbix {
@@ -7,11 +9,18 @@ namespace {
 
 constexpr std::string_view kChangeQuestion = "<== Change it? (Y/N) > ";
 
-// The first `cut` characters of the number text of `value` (all of it if
-// shorter).
+// The first `cut` characters of the number text of `value` where they drop
+// only digits after the decimal point (" 123.4567" gives " 123.4");
+// otherwise, or when it is no longer, the whole text: a cut that dropped the
+// exponent or a digit before the point would offer a different number
+// (" 1.234" for " 1.234568E+07", " 12345" for " 1234567").
 std::string KeptValueText(float value, int cut) {
   std::string text = NumberText(value);
-  if (static_cast<int>(text.size()) > cut) text.resize(static_cast<std::size_t>(cut));
+  const auto width = static_cast<std::size_t>(cut);
+  if (text.size() <= width) return text;
+  const std::size_t point = text.find('.');
+  if (text.find('E') != std::string::npos || point == std::string::npos || width < point) return text;
+  text.resize(width);
   return text;
 }
 
@@ -25,9 +34,9 @@ YesNo YesNoAnswer(std::string_view answer) {
 
 }  // namespace
 
-std::string ChangePrompt(const Entry& entry) {
-  const auto blanks = static_cast<std::size_t>(entry.arrow_column - 1 - static_cast<int>(entry.label.size()) - entry.cut);
-  return std::string(blanks, ' ') + std::string(kChangeQuestion);
+std::string ChangePrompt(const Entry& entry, std::size_t shown_width) {
+  const int blanks = entry.arrow_column - 1 - static_cast<int>(entry.label.size()) - static_cast<int>(shown_width);
+  return std::string(static_cast<std::size_t>(std::max(blanks, 1)), ' ') + std::string(kChangeQuestion);
 }
 
 void KeepOrChange(Session& s, const Entry& entry) {
@@ -35,8 +44,9 @@ void KeepOrChange(Session& s, const Entry& entry) {
   const float kept = s.values().*entry.value;
   if (kept != 0.0f) {
     con.WriteText(entry.label, false);
-    con.WriteText(KeptValueText(kept, entry.cut), false);
-    const std::string answer = s.ReadText(ChangePrompt(entry));
+    const std::string shown = KeptValueText(kept, entry.cut);
+    con.WriteText(shown, false);
+    const std::string answer = s.ReadText(ChangePrompt(entry, std::max(shown.size(), static_cast<std::size_t>(entry.cut))));
     if (answer == "n" || answer == "N") return;
     if (entry.cleared_for_new_value) {
       con.ClearScreen();

@@ -22,9 +22,11 @@ struct Entry {
   bool cleared_for_new_value = false;
 };
 
-// The question after a kept value: blanks up to the arrow column, then the
-// question itself.
-std::string ChangePrompt(const Entry& entry);
+// The question after a kept value `shown_width` characters wide (its cut, or
+// more where the whole text is shown): blanks up to the arrow column, one at
+// least, then the question itself. A whole text wider than the cut thus
+// keeps the question in its column and on the line, where there is room.
+std::string ChangePrompt(const Entry& entry, std::size_t shown_width);
 
 // Whether the question's arrow stands after the label and a full cut.
 constexpr bool ArrowFits(const Entry& entry) {

@@ -156,6 +156,46 @@ TEST(ItemCostInput, OnlyNOrCapitalNKeepsAShownValue) {
   EXPECT_EQ(v.InterestRatePercent, 10.0f);  // swept, not touched by the input screen
 }
 
+// A cut that would drop the exponent or a digit before the point shows the
+// whole text; the blanks before the arrow make room for it, one staying.
+TEST(ItemCostInput, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
+  Dialogue d;
+  WorkingValues& v = d.values();
+  v = DiscountedExample();
+  v.UnitsToProduce = 12345678.0f;
+  v.ProductionRate = 1234567.0f;  // as wide as its cut of 8
+  v.FirstUnitHours = 123.4567f;
+  v.LaborRate = -1234567.0f;
+  v.MaterialCost = 12345.678f;
+  v.BurdenRatePercent = 1234567.0f;
+  Screen limits;
+  d.Enter("3").Enter("8");
+  for (int p = 1; p <= 7; ++p) d.Enter("n");
+  d.Snap(limits);
+  d.Run();
+  const std::string expected[] = {
+      Line("Number of units to be produced =  1.234568E+07          <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Production rate (units/period) =  1234567              <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Direct labor hours for the first unit =  123.4  <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Direct labor hourly rate ($) = -1234567     <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Direct materials cost per unit ($) =  12345.6      <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Factory burden rate as a (%) of direct labor =  1234567 <== Change it? (Y/N) > n"),
+      Line(),
+      Line("Interest rate (%):"),
+      Line("  Lower limit = "),
+  };
+  for (int r = 5; r <= 20; ++r) EXPECT_EQ(limits.RowText(r), expected[r - 5]) << r << testing::DumpScreen(limits);
+  EXPECT_EQ(v.UnitsToProduce, 12345678.0f);
+  EXPECT_EQ(v.LaborRate, -1234567.0f);
+}
+
 TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   struct Case {
     int choice;
@@ -207,18 +247,33 @@ TEST(ItemCostInput, UpperLimitIsAskedAgainWhileBelowTheLowerAndEqualLimitsAskNoS
   EXPECT_EQ(next.RowText(11), Line("Production rate (units/period) =  "));
 }
 
-TEST(ItemCostInput, AStepSizeOfZeroBetweenDifferentLimitsIsRefused) {
+TEST(ItemCostInput, AStepSizeOfZeroOrBelowBetweenDifferentLimitsIsRefused) {
+  // The upper limit is above the lower one: a step of 0 never reaches it and
+  // a negative one moves away from it.
   Dialogue d;
   Screen next;
-  d.Enter("3").Enter("1").Enter("1").Enter("2").Enter("0").Enter("-0").Enter("0.5").Snap(next);
+  d.Enter("3").Enter("1").Enter("1").Enter("2").Enter("0").Enter("-0").Enter("-0.5").Enter("-1e-30");
+  d.Enter("0.5").Snap(next);
   d.Run();
-  EXPECT_EQ(next.RowText(8), Line("  Step size   = 0"));
-  EXPECT_EQ(next.RowText(9), Line("Please enter a step size other than 0."));
-  EXPECT_EQ(next.RowText(10), Line("  Step size   = -0"));
-  EXPECT_EQ(next.RowText(11), Line("Please enter a step size other than 0."));
-  EXPECT_EQ(next.RowText(12), Line("  Step size   = 0.5"));
-  EXPECT_EQ(next.RowText(13), Line());
-  EXPECT_EQ(next.RowText(14), Line("Production rate (units/period) =  "));
+  const std::string expected[] = {
+      Line("Number of units to be produced :"),
+      Line("  Lower limit = 1"),
+      Line("  Upper limit = 2"),
+      Line("  Step size   = 0"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = -0"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = -0.5"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = -1e-30"),
+      Line("Please enter a step size above 0."),
+      Line("  Step size   = 0.5"),
+      Line(),
+      Line("Production rate (units/period) =  "),
+  };
+  for (int r = 5; r <= 18; ++r) EXPECT_EQ(next.RowText(r), expected[r - 5]) << r << testing::DumpScreen(next);
+  EXPECT_EQ(next.CursorRow(), 18);
+  EXPECT_EQ(next.CursorCol(), 35);
 }
 
 TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "itemcost/cost_parameters.h"
@@ -56,15 +57,18 @@ Table RunTable(const WorkingValues& values, int choice, const std::vector<std::s
 }
 
 // Rows 1 to 25 of a table screen: the heading, `rows` from row 5, an empty
-// line and the question.
+// line and the question. A table longer than the screen has scrolled: rows
+// 1 to 24 then hold the last 24 of these lines.
 void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
   std::vector<std::string> expected = {Line(), Line("Results:"), Line("--------"), Line()};
   for (const std::string& row : rows) expected.push_back(Line(row));
   expected.push_back(Line());
   expected.push_back(Line("Try another set of data (Y/N) > "));
+  const std::size_t scrolled = expected.size() > 24 ? expected.size() - 24 : 0;
+  expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(scrolled));
   while (expected.size() < 25) expected.push_back(Line());
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), expected[static_cast<std::size_t>(r - 1)]) << r << testing::DumpScreen(screen);
-  EXPECT_EQ(screen.CursorRow(), static_cast<int>(rows.size()) + 6);
+  EXPECT_EQ(screen.CursorRow(), std::min(static_cast<int>(rows.size()) + 6, 24));
   EXPECT_EQ(screen.CursorCol(), 33);
 }
 
@@ -80,27 +84,40 @@ TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
 }
 
 TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
+  // 0.95 is held just below 0.95; the sum 1.0000000 is snapped onto 1, so the
+  // last row is 1 itself.
   Table t = RunTable(OnePeriod(), 4, {"0.8", "1.0", "0.05"});
   ExpectTable(t.screen, {
       "Slope parameter of the MPF =     0.80          Unit cost =  1059.11",
       "Slope parameter of the MPF =     0.85          Unit cost =  1146.99",
       "Slope parameter of the MPF =     0.90          Unit cost =  1251.50",
       "Slope parameter of the MPF =     0.95          Unit cost =  1371.09",
-      // computed at 0.999: 0.95 is held just below 0.95
-      "Slope parameter of the MPF =     1.00          Unit cost =  1502.18",
+      "Slope parameter of the MPF =     1.00          Unit cost =  1505.00",
   });
-  EXPECT_EQ(t.after.SlopeParameter, 0.999f);
+  EXPECT_EQ(t.after.SlopeParameter, 1.0f);
 
-  // 0.7 is held as 0.69999999, cut to 0.699: the rows are computed at 0.7,
-  // 0.709, 0.718 and 0.727, and the last one is still within 0.727.
-  Table from_seven = RunTable(OnePeriod(), 4, {"0.7", "0.727", "0.01"});
-  ExpectTable(from_seven.screen, {
+  // 0.71 is held as 0.70999998 and stays 0.71: 26 rows from 0.70 to 0.95,
+  // each computed at its own label, the upper limit included.
+  Table from_seven = RunTable(OnePeriod(), 4, {"0.7", "0.95", "0.01"});
+  const char* costs[] = {" 949.92", " 955.44", " 962.45", " 970.81", " 980.40", " 991.11", "1002.87",
+                         "1015.61", "1029.26", "1043.78", "1059.11", "1075.24", "1092.11", "1109.71",
+                         "1128.01", "1146.99", "1166.63", "1186.91", "1207.83", "1229.36", "1251.50",
+                         "1274.25", "1297.59", "1321.51", "1346.01", "1371.09"};
+  std::vector<std::string> rows;
+  for (int k = 0; k < 26; ++k) {
+    rows.push_back("Slope parameter of the MPF =     0." + std::to_string(70 + k) +
+                   "          Unit cost =  " + costs[k]);
+  }
+  ExpectTable(from_seven.screen, rows);
+  EXPECT_EQ(from_seven.after.SlopeParameter, 0.95f);
+  // Short of the next hundredth, the table stops at the last one within it.
+  Table short_of = RunTable(OnePeriod(), 4, {"0.7", "0.727", "0.01"});
+  ExpectTable(short_of.screen, {
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
-      "Slope parameter of the MPF =     0.71          Unit cost =   954.82",
-      "Slope parameter of the MPF =     0.72          Unit cost =   960.94",
-      "Slope parameter of the MPF =     0.73          Unit cost =   968.17",
+      "Slope parameter of the MPF =     0.71          Unit cost =   955.44",
+      "Slope parameter of the MPF =     0.72          Unit cost =   962.45",
   });
-  EXPECT_EQ(from_seven.after.SlopeParameter, 0.727f);
+  EXPECT_EQ(short_of.after.SlopeParameter, 0.71f + 0.01f);  // the last row's value, before the snap
 }
 
 TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
@@ -139,7 +156,8 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen second;
-  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("-5");
+  // A step too small to move 200 on: the table of equal limits never uses it.
+  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("1e-30");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
   d.Enter("y").Enter("1").Enter("200").Enter("200");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
@@ -148,17 +166,22 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
   ExpectTable(second, {"Number of units =      200          Unit cost =  3868.68"});
 }
 
-TEST(SensitivityTable, ANegativeStepGivesNoRowAndKeepsTheSweptValue) {
-  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "-100"});
-  ExpectTable(t.screen, {});
-  EXPECT_EQ(t.after.UnitsToProduce, 100.0f);
-  EXPECT_EQ(t.after.ProgressExponent, 0.0f);  // no unit cost was computed
+TEST(SensitivityTable, ANegativeStepIsAskedAgainAndTheTableTakesTheNextOne) {
+  // -100 is refused at entry (the item cost input tests show the refusal).
+  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "-100", "200"});
+  ExpectTable(t.screen, {
+      "Number of units =      100          Unit cost =  5521.01",
+      "Number of units =      300          Unit cost =  3004.76",
+  });
+  EXPECT_EQ(t.after.UnitsToProduce, 300.0f);
 }
 
 TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
-  // 0.7 is held as 0.69999999: cut to 0.699, plus 0.001, it is 0.7 again.
-  ExpectTable(RunTable(OnePeriod(), 4, {"0.7", "0.8", "0.001"}).screen, {
+  // A step below half a thousandth is undone by the snap to whole
+  // thousandths: 0.7004 goes back to 0.7, plus 0.0004 is 0.7004 again.
+  ExpectTable(RunTable(OnePeriod(), 4, {"0.7", "0.8", "0.0004"}).screen, {
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
+      "Slope parameter of the MPF =     0.70          Unit cost =   950.11",
       "No result: the step size does not move the value past this row.",
   });
   // 16777216 + 1 is 16777216 in single precision.

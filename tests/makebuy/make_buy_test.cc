@@ -276,7 +276,7 @@ TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
   v.LaborRate = 12.3456f;          // " 12.3456"
   v.MaterialCost = 98765.43f;      // " 98765.43"
   v.BurdenRatePercent = 12.345f;   // " 12.345", cut to 5
-  v.UnitsDemanded = 123456789.0f;  // " 1.234568E+08"
+  v.UnitsDemanded = 123456789.0f;  // " 1.234568E+08", shown whole
   Screen last_question;
   Screen results;
   d.Enter("4").Enter("n").Enter("N").Enter("n").Enter("n").Enter("n").Enter("n").Snap(last_question).Enter("n").Snap(
@@ -296,7 +296,7 @@ TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
                                         "",
                                         "Factory burden rate as a (%) of direct labor =  12.3 <== Change it? (Y/N) > n",
                                         "",
-                                        "Number of units demanded =  1.23456                    <== Change it? (Y/N) > ",
+                                        "Number of units demanded =  1.234568E+08               <== Change it? (Y/N) > ",
                                     }));
   for (int row = 4; row <= 9; ++row) {
     static const char* const kSummary[] = {
@@ -312,6 +312,41 @@ TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
   EXPECT_EQ(results.RowText(14), Line("With a demand of  1.234568E+08 units ,"));
   EXPECT_EQ(v.PurchaseCost, 1234.5678f);
   EXPECT_EQ(v.BurdenRatePercent, 12.345f);
+}
+
+// A cut that would drop the exponent or a digit before the point shows the
+// whole text; the blanks before the arrow make room for it, one staying.
+TEST(MakeBuyDialogue, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
+  Dialogue d;
+  WorkingValues& v = d.values();
+  v.PurchaseCost = 12345678.0f;
+  v.FirstUnitHours = 123.4567f;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 1234567.0f;
+  v.MaterialCost = -1234567.0f;       // as wide as its cut of 8
+  v.BurdenRatePercent = -1234567.0f;  // cut to 5
+  v.UnitsDemanded = 100.0f;
+  Screen last_question;
+  d.Enter("4").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Snap(last_question);
+  d.Run();
+  ExpectRowsFrom(last_question, 1,
+                 Join(kInputHeader, {
+                                        "Cost of purchasing a unit ($) =  1.234568E+07 <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct labor hours for the first unit =  123.4  <== Change it? (Y/N) > n",
+                                        "",
+                                        "Slope parameter of the MPF =  .8               <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct labor hourly rate ($) =  1234567          <== Change it? (Y/N) > n",
+                                        "",
+                                        "Direct materials cost per unit ($) = -1234567       <== Change it? (Y/N) > n",
+                                        "",
+                                        "Factory burden rate as a (%) of direct labor = -1234567 <== Change it? (Y/N) > n",
+                                        "",
+                                        "Number of units demanded =  100                    <== Change it? (Y/N) > ",
+                                    }));
+  EXPECT_EQ(last_question.CursorRow(), 24);
+  EXPECT_EQ(last_question.CursorCol(), 75);
 }
 
 TEST(MakeBuyDialogue, OnlyLowerOrUpperCaseNKeepsAValue) {

@@ -51,6 +51,7 @@ std::string Name(const Key& key) {
       return buf;
     }
     case KeyCode::kResize: return "Resize";
+    case KeyCode::kInputLost: return "InputLost";
   }
   return "?";
 }
