@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "shell/console.h"
@@ -9,12 +10,25 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/terminal.h"
+#include "shell/terminal_description.h"
 
 int main() {
   using namespace quelbix;
   // Not a terminal: say so, and send it no escape sequence.
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     std::fputs("quelbix: needs an interactive terminal\n", stderr);
+    return 1;
+  }
+  // A terminal that cannot place the cursor would show the escape
+  // sequences as text: refused the same way.
+  const TerminalDescription description = DescribeTerminal();
+  if (!description.positions_cursor) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+      std::fputs("quelbix: needs a terminal that can position the cursor (TERM is not set)\n", stderr);
+    } else {
+      std::fprintf(stderr, "quelbix: needs a terminal that can position the cursor (TERM=%s)\n", term);
+    }
     return 1;
   }
   F1Trap trap;
