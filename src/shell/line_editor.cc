@@ -11,7 +11,9 @@ constexpr long kCols = Screen::kCols;
 LineEditor::LineEditor(Screen& screen)
     : screen_(screen),
       base_((screen.CursorRow() - 1) * kCols + (screen.CursorCol() - 1)),
-      start_past_end_(screen.CursorCol() > Screen::kCols) {}
+      start_past_end_(screen.CursorCol() > Screen::kCols) {
+  screen_.SetInsertCursor(false);
+}
 
 // Scrolls the text window until the cell of `index` is on row 24 or above.
 void LineEditor::MakeVisible(std::size_t index) {
@@ -88,6 +90,7 @@ LineEditor::Outcome LineEditor::Feed(const Key& key) {
       break;
     case KeyCode::kEnter:
       MoveScreenCursorToEnd();
+      screen_.SetInsertCursor(false);
       screen_.LineEnd();
       return Outcome::kDone;
     case KeyCode::kBackspace:
@@ -170,10 +173,12 @@ LineEditor::Outcome LineEditor::Feed(const Key& key) {
       break;
     case KeyCode::kCtrlC:
     case KeyCode::kCtrlBreak:
+      screen_.SetInsertCursor(false);
       return Outcome::kBreak;
     default:  // function keys and keys the editor has no use for
       break;
   }
+  screen_.SetInsertCursor(insert_);
   PlaceCursor();
   return outcome;
 }

@@ -45,6 +45,8 @@ void Screen::LineEnd() {
 
 void Screen::ScrollTextWindow() {
   auto window_end = cells_.begin() + Index(kTextRows, 1) + kCols;
+  std::copy(cells_.begin(), cells_.begin() + kCols,
+            scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
   std::copy(cells_.begin() + kCols, window_end, cells_.begin());
   std::fill(window_end - kCols, window_end, Cell{});
   ++scrolls_;
