@@ -70,13 +70,19 @@ void Console::AfterWrite() {
   PresentIfStale();
 }
 
+// Also before the rows that left the top since the display last saw the
+// screen are more than the screen keeps: the display passes each one on to
+// the terminal's scrollback.
 void Console::PresentIfStale() {
-  if (std::chrono::steady_clock::now() - last_present_ >= kPresentInterval) Flush();
+  if (std::chrono::steady_clock::now() - last_present_ >= kPresentInterval ||
+      screen_.ScrollCount() - presented_scrolls_ >= Screen::kKeptRows / 2)
+    Flush();
 }
 
 void Console::Flush() {
   if (display_ == nullptr) return;
   display_->Present(screen_);
+  presented_scrolls_ = screen_.ScrollCount();
   last_present_ = std::chrono::steady_clock::now();
   unpresented_ = false;
 }
@@ -132,6 +138,7 @@ std::string Console::EditLine() {
 // Ctrl+C or Ctrl+Break: "*Break*", then one key, then the end. The screen
 // stays as it is.
 void Console::Break(bool to_end, LineEditor& editor) {
+  StartEnding();
   if (to_end) editor.MoveScreenCursorToEnd();
   Put("*Break*");
   screen_.LineEnd();

@@ -72,6 +72,11 @@ class Console {
     if (unpresented_) [[unlikely]] PresentIfStale();
   }
   void Beep();
+  // The program ends from here on (ExitProgram, Ctrl+C): the display draws
+  // what is left in the terminal's own colours.
+  void StartEnding() {
+    if (display_ != nullptr) display_->StartEnding();
+  }
 
  private:
   void Poll() {
@@ -93,6 +98,7 @@ class Console {
   std::function<void()> write_hook_;
   std::chrono::steady_clock::time_point last_present_{};
   bool unpresented_ = false;  // the screen changed since the display last showed it
+  std::uint64_t presented_scrolls_ = 0;  // the screen's scroll count when the display last saw it
 };
 
 }  // namespace quelbix

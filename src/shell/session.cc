@@ -25,6 +25,7 @@ void RunOptionsPrompt(Session& s) {
 
 void ExitProgram(Session& s) {
   DisarmF1Trap(s);
+  s.console.StartEnding();
   s.console.ClearScreen();
   s.console.SetKeyLine(true);
   s.console.Flush();
