@@ -67,6 +67,8 @@ void Ratios(benchmark::State& state, double bytes, const Visible& v) {
   state.counters["per_utf8"] = bytes / (v.utf8_bytes + v.colour_changes);
 }
 
+// The argument: 1 for a terminal whose erased cells take the background
+// (bce), 0 for one where every blank is painted.
 void BM_RenderMainMenu(benchmark::State& state) {
   Screen menu = MainMenuScreen();
   Screen cleared = menu;
@@ -76,7 +78,7 @@ void BM_RenderMainMenu(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Renderer r(true);
+    Renderer r(true, state.range(0) != 0);
     out.clear();
     r.Present(cleared, out);
     out.clear();
@@ -87,7 +89,7 @@ void BM_RenderMainMenu(benchmark::State& state) {
   }
   Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
 }
-BENCHMARK(BM_RenderMainMenu);
+BENCHMARK(BM_RenderMainMenu)->ArgName("bce")->Arg(1)->Arg(0);
 
 // The screens of a long output: one 60-character line more at the bottom
 // of the text window each, scrolling it.
@@ -110,8 +112,8 @@ std::vector<Screen> ScrollingScreens(int count) {
 }
 
 void BM_RenderScrolledLine(benchmark::State& state) {
-  const std::vector<Screen> screens = ScrollingScreens(2000);
-  Renderer r(true);
+  const std::vector<Screen> screens = ScrollingScreens(500);
+  Renderer r(true, state.range(0) != 0);
   std::string out;
   r.Present(screens[0], out);
   std::size_t i = 1, bytes = 0, frames = 0;
@@ -132,14 +134,14 @@ void BM_RenderScrolledLine(benchmark::State& state) {
   }
   Ratios(state, static_cast<double>(bytes) / static_cast<double>(frames), VisibleOf(screens[1], 23, 23));
 }
-BENCHMARK(BM_RenderScrolledLine);
+BENCHMARK(BM_RenderScrolledLine)->ArgName("bce")->Arg(1)->Arg(0);
 
 // One character typed at the menu's prompt.
 void BM_RenderTypedCharacter(benchmark::State& state) {
   Screen before = MainMenuScreen();
   Screen after = before;
   after.PutChar('3');
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   r.Present(before, out);
   std::size_t bytes = 0;
@@ -157,7 +159,7 @@ BENCHMARK(BM_RenderTypedCharacter);
 
 void BM_RenderUnchanged(benchmark::State& state) {
   Screen menu = MainMenuScreen();
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   r.Present(menu, out);
   for (auto _ : state) {
@@ -171,7 +173,7 @@ BENCHMARK(BM_RenderUnchanged);
 
 void BM_RenderRedraw(benchmark::State& state) {
   Screen menu = MainMenuScreen();
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   for (auto _ : state) {
     out.clear();

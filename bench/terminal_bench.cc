@@ -94,7 +94,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     });
   Pty pty;
   F1Trap trap;
-  Terminal terminal(pty.slave, pty.slave, trap);
+  Terminal terminal(pty.slave, pty.slave, trap, true);
   Console console(terminal, trap, &terminal);
   std::thread program([&] {
     Session session(console);
@@ -164,7 +164,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap);
+    Terminal terminal(pty.slave, pty.slave, trap, true);
     Console console(terminal, trap, &terminal);
     std::thread program([&] {
       Session session(console);
@@ -216,7 +216,7 @@ void BM_ScrollingOutputBytesPerLine(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap);
+    Terminal terminal(pty.slave, pty.slave, trap, true);
     std::atomic<bool> stop{false};
     std::thread drain([&] { pty.Drain(stop); });
     {

@@ -33,7 +33,7 @@ int main() {
   }
   F1Trap trap;
   try {
-    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap);
+    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap, description.fills_erased);
     Console console(terminal, trap, &terminal);
     Session session(console);
     try {

@@ -7,11 +7,13 @@
 #include <random>
 #include <string>
 
+#include "support/dialogue.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
 namespace {
 
+using testing::Line;
 using testing::VtInterpreter;
 
 void Write(Screen& s, std::string_view text) {
@@ -63,105 +65,191 @@ Screen MenuScreen() {
   return s;
 }
 
-std::string ExpectedText(const Screen& s, int row, bool utf8) {
-  if (utf8) return s.RowText(row);
+// The glyphs of a row of cells as the terminal should show them.
+std::string ExpectedText(const Screen::Cell* cells, bool utf8) {
   std::string text;
-  for (int c = 1; c <= Screen::kCols; ++c) {
-    std::uint8_t ch = s.At(row, c).ch;
-    text += ch == 205 ? "-" : ch == 186 ? "|" : (ch == 201 || ch == 187 || ch == 200 || ch == 188) ? "+" : Cp437ToUtf8(ch);
+  for (int c = 0; c < Screen::kCols; ++c) {
+    std::uint8_t ch = cells[c].ch;
+    text += utf8 ? Cp437ToUtf8(ch)
+            : ch == 205 ? "-" : ch == 186 ? "|" : (ch == 201 || ch == 187 || ch == 200 || ch == 188) ? "+" : Cp437ToUtf8(ch);
   }
   return text;
 }
+std::string ExpectedText(const Screen& s, int row, bool utf8) { return ExpectedText(&s.At(row, 1), utf8); }
 
 // The terminal's number for each of the program's colours: black, blue,
 // green, cyan, red, magenta, brown, white, then the light ones.
 constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-std::string ExpectedColours(const Screen& s, int row) {
+std::string ExpectedColours(const Screen::Cell* cells) {
   std::string colours;
-  for (int c = 1; c <= Screen::kCols; ++c) {
-    const Screen::Cell& cell = s.At(row, c);
-    colours += cell.ch == ' ' ? '.' : "0123456789abcdef"[kTerminalColour[cell.colour]];
-  }
+  for (int c = 0; c < Screen::kCols; ++c)
+    colours += cells[c].ch == ' ' ? '.' : "0123456789abcdef"[kTerminalColour[cells[c].colour]];
   return colours;
 }
+std::string ExpectedColours(const Screen& s, int row) { return ExpectedColours(&s.At(row, 1)); }
+
+// The terminal a test draws on: its size, whether it takes UTF-8, and
+// whether its erased cells take the current background.
+struct Term {
+  int rows = 25;
+  int cols = 80;
+  bool utf8 = true;
+  bool bce = true;
+  std::string Name() const {
+    return std::to_string(cols) + "x" + std::to_string(rows) + (utf8 ? "" : ", ASCII") + (bce ? ", bce" : ", no bce");
+  }
+};
+const Term kBce{};
+const Term kNoBce{25, 80, true, false};
 
 // The terminal shows exactly the logical screen: every row's text and
-// colours, everything on black, nothing outside 25 by 80, the cursor where
-// the program's cursor is.
-void ExpectShows(const VtInterpreter& vt, const Screen& s, int rows = 25, int cols = 80, bool utf8 = true) {
+// colours, every cell of the screen on black, nothing outside 25 by 80
+// (on black too where an erase made it so, in the terminal's colours
+// elsewhere), the cursor where the program's cursor is, in the shape of
+// the editor's mode, and the colour in force that of what is typed next.
+void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
-  for (int r = 1; r <= Screen::kRows; ++r) {
+  const int outside_bg = t.bce ? 0 : VtInterpreter::kDefault;
+  int not_black = 0;
+  int outside_wrong = 0;
+  for (int r = 1; r <= t.rows; ++r) {
     std::string text = vt.RowText(r);
     std::string colours = vt.RowColours(r);
-    EXPECT_EQ(text.substr(0, text.size() - static_cast<std::size_t>(cols - 80)), ExpectedText(s, r, utf8)) << "row " << r;
-    EXPECT_EQ(colours.substr(0, 80), ExpectedColours(s, r)) << "row " << r;
-    EXPECT_EQ(colours.substr(80), std::string(static_cast<std::size_t>(cols - 80), '.')) << "row " << r;
+    if (r <= Screen::kRows) {
+      EXPECT_EQ(text.substr(0, text.size() - static_cast<std::size_t>(t.cols - 80)), ExpectedText(s, r, t.utf8)) << "row " << r;
+      EXPECT_EQ(colours.substr(0, 80), ExpectedColours(s, r)) << "row " << r;
+      EXPECT_EQ(colours.substr(80), std::string(static_cast<std::size_t>(t.cols - 80), '.')) << "row " << r;
+    } else {
+      EXPECT_EQ(colours, std::string(static_cast<std::size_t>(t.cols), '.')) << "row " << r;
+    }
+    for (int c = 1; c <= t.cols; ++c) {
+      if (r <= Screen::kRows && c <= Screen::kCols) {
+        not_black += vt.At(r, c).bg != 0;
+      } else {
+        outside_wrong += vt.At(r, c).bg != outside_bg;
+      }
+    }
   }
-  for (int r = Screen::kRows + 1; r <= rows; ++r)
-    EXPECT_EQ(vt.RowColours(r), std::string(static_cast<std::size_t>(cols), '.')) << "row " << r;
-  int not_black = 0;
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) not_black += vt.At(r, c).bg != 0;
-  EXPECT_EQ(not_black, 0) << "cells not on black";
+  EXPECT_EQ(not_black, 0) << "cells of the screen not on black";
+  EXPECT_EQ(outside_wrong, 0) << "cells outside the screen not as erased";
   EXPECT_EQ(vt.CursorRow(), s.CursorRow());
   EXPECT_EQ(vt.CursorCol(), std::min(s.CursorCol(), 80));
   EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(vt.CursorShape(), s.InsertCursor() ? 1 : 3);
+  EXPECT_EQ(vt.Foreground(), kTerminalColour[s.Foreground()]) << "the colour in force";
   EXPECT_FALSE(vt.Autowrap());
   EXPECT_EQ(vt.ScrollTop(), 1);
-  EXPECT_EQ(vt.ScrollBottom(), 24);
+  EXPECT_EQ(vt.ScrollBottom(), t.rows);
 }
 
-// Presents `s` and feeds the bytes to `vt`; a frame larger than a small
-// change paints with the cursor hidden.
+// The terminal's scrollback holds these rows (its rows may be wider).
+void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text, const std::vector<std::string>& colours) {
+  ASSERT_EQ(vt.History().size(), text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    EXPECT_EQ(vt.History()[i].substr(0, text[i].size()), text[i]) << "scrollback row " << i;
+    EXPECT_EQ(vt.HistoryColours()[i].substr(0, colours[i].size()), colours[i]) << "scrollback row " << i;
+  }
+}
+
+// A renderer and the terminal it draws on.
+struct Drawn {
+  explicit Drawn(const Term& t, char junk = '#') : term(t), renderer(t.utf8, t.bce), vt(t.rows, t.cols, junk, t.bce) {
+    renderer.SetTerminalSize(t.cols, t.rows);
+  }
+  // Presents `s` and feeds the bytes to the terminal; a frame larger than a
+  // small change paints with the cursor hidden.
+  std::string Present(const Screen& s) {
+    std::string out;
+    renderer.Present(s, out);
+    int visible_prints = vt.PrintsWithCursorShown();
+    vt.Feed(out);
+    if (out.size() > Renderer::kSmallFrame) {
+      EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
+    }
+    return out;
+  }
+  Term term;
+  Renderer renderer;
+  VtInterpreter vt;
+};
+
 std::string PresentInto(Renderer& r, const Screen& s, VtInterpreter& vt) {
   std::string out;
   r.Present(s, out);
-  int visible_prints = vt.PrintsWithCursorShown();
   vt.Feed(out);
-  if (out.size() > Renderer::kSmallFrame) {
-    EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
-  }
   return out;
 }
 
+// The rows that left the top of `s` from scroll number `from` on, as the
+// terminal's scrollback should hold them.
+void CollectScrolledOff(const Screen& s, std::uint64_t& from, std::vector<std::string>& text,
+                        std::vector<std::string>& colours, bool utf8 = true) {
+  for (; from < s.ScrollCount(); ++from) {
+    text.push_back(ExpectedText(s.ScrolledOffRow(from + 1), utf8));
+    colours.push_back(ExpectedColours(s.ScrolledOffRow(from + 1)));
+  }
+}
+
 TEST(RendererTest, DrawsTheMenuOverWhateverTheTerminalShowed) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt(25, 80, '#');
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s);
-  EXPECT_EQ(vt.CursorRow(), 19);
-  EXPECT_EQ(vt.CursorCol(), 30);
-  // The frame light green, the title light red (SGR 92 and 91), the text white.
-  EXPECT_EQ(vt.RowColours(5), ".a" + std::string(27, '.') + "9.9.9.9.9.9.9...999" + std::string(28, '.') + "a...");
-  EXPECT_EQ(vt.RowColours(9), ".a" + std::string(14, '.') + "77.777.7777777777777.7777.777777777.7777" + std::string(20, '.') + "a...");
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+    EXPECT_EQ(d.vt.CursorRow(), 19);
+    EXPECT_EQ(d.vt.CursorCol(), 30);
+    // The frame light green, the title light red (SGR 92 and 91), the text white.
+    EXPECT_EQ(d.vt.RowColours(5), ".a" + std::string(27, '.') + "9.9.9.9.9.9.9...999" + std::string(28, '.') + "a...");
+    EXPECT_EQ(d.vt.RowColours(9), ".a" + std::string(14, '.') + "77.777.7777777777777.7777.777777777.7777" + std::string(20, '.') + "a...");
+  }
 }
 
 TEST(RendererTest, AsciiFramesWhereTheLocaleIsNotUtf8) {
   Screen s = MenuScreen();
-  Renderer r(false);
-  VtInterpreter vt(25, 80, '#');
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s, 25, 80, false);
-  EXPECT_EQ(vt.RowText(2), " +" + std::string(74, '-') + "+   ");
-  EXPECT_EQ(vt.RowText(3), " |" + std::string(74, ' ') + "|   ");
+  Term t = kBce;
+  t.utf8 = false;
+  Drawn d(t);
+  d.Present(s);
+  ExpectShows(d.vt, s, t);
+  EXPECT_EQ(d.vt.RowText(2), " +" + std::string(74, '-') + "+   ");
+  EXPECT_EQ(d.vt.RowText(3), " |" + std::string(74, ' ') + "|   ");
+}
+
+// The last thing drawn is the green frame, but the program waits at the
+// white prompt: the colour in force is white (the cursor takes it on some
+// terminals).
+TEST(RendererTest, TheColourInForceIsThatOfTheEntry) {
+  for (bool utf8 : {true, false}) {
+    Screen s = MenuScreen();
+    Term t = kBce;
+    t.utf8 = utf8;
+    Drawn d(t);
+    d.Present(s);
+    EXPECT_EQ(d.vt.Foreground(), 7) << "utf8 " << utf8;
+    s.SetForeground(12);  // a colour set for what comes next, nothing written yet
+    d.Present(s);
+    EXPECT_EQ(d.vt.Foreground(), 9);
+  }
 }
 
 TEST(RendererTest, DrawsOnlyTheTopLeftOfALargerTerminal) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt(40, 120, '#');
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s, 40, 120);
+  for (Term t : {kBce, kNoBce}) {
+    t.rows = 40;
+    t.cols = 120;
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+  }
 }
 
-// Each step changes the screen, and the terminal follows.
+// Each step changes the screen, and the terminal follows; every row that
+// leaves the top of the text window goes into the terminal's scrollback,
+// on terminals of either kind, exactly 25 rows high or higher.
 TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt(25, 80, '#');
-  PresentInto(r, s, vt);
   struct Step {
     const char* what;
     std::function<void(Screen&)> change;
@@ -180,74 +268,166 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       {"the key line shown", [](Screen& x) { x.SetKeyLine(true); }},
       {"the last cell of row 25", [](Screen& x) { x.SetCell(25, 80, 'z', 12); x.SetCell(24, 80, 'y', 10); }},
       {"a scroll with the key line on", [](Screen& x) { x.MoveCursor(24, 5); x.LineEnd(); Write(x, "after"); }},
+      {"three scrolls with the key line on", [](Screen& x) { for (int i = 0; i < 3; ++i) { x.LineEnd(); Write(x, "k" + std::to_string(i)); } }},
       {"the key line hidden", [](Screen& x) { x.SetKeyLine(false); }},
+      {"a row changed, then scrolled off before it was shown",
+       [](Screen& x) { x.MoveCursor(1, 1); Write(x, "changed"); x.MoveCursor(24, 1); x.LineEnd(); }},
       {"blanks over text", [](Screen& x) { x.MoveCursor(22, 3); Write(x, std::string(20, ' ')); }},
       {"a row shortened", [](Screen& x) { x.MoveCursor(21, 10); Write(x, std::string(71, ' ')); x.MoveCursor(1, 1); }},
+      {"insert mode", [](Screen& x) { x.SetInsertCursor(true); }},
+      {"overwrite mode", [](Screen& x) { x.SetInsertCursor(false); }},
       {"cleared again", [](Screen& x) { x.Clear(); }},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change(s);
-    PresentInto(r, s, vt);
-    ExpectShows(vt, s);
+  for (Term t : {kBce, kNoBce, Term{30, 90, true, true}, Term{30, 90, true, false}}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    std::uint64_t scrolled = s.ScrollCount();
+    std::vector<std::string> history, history_colours;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(s);
+      CollectScrolledOff(s, scrolled, history, history_colours);
+      d.Present(s);
+      ExpectShows(d.vt, s, t);
+      ExpectHistory(d.vt, history, history_colours);
+    }
+    EXPECT_EQ(history.size(), 41u);
+    EXPECT_EQ(history[40].substr(0, 7), "changed");
   }
 }
 
 // A long run of output scrolls by the terminal's own line feeds: one line
 // costs about its own characters, not a repaint of the window.
 TEST(RendererTest, ScrollingOneLineSendsAboutThatLine) {
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    s.SetKeyLine(false);
+    Drawn d(t);
+    for (int i = 0; i < 24; ++i) {
+      Write(s, std::string(60, static_cast<char>('a' + i)));
+      s.LineEnd();
+    }
+    d.Present(s);
+    Write(s, std::string(60, 'z'));
+    s.LineEnd();
+    int scrolls = d.vt.Scrolls();
+    std::string out = d.Present(s);
+    ExpectShows(d.vt, s, t);
+    EXPECT_EQ(d.vt.Scrolls(), scrolls + 1);
+    // Without bce the blank row that comes in at the bottom is painted black.
+    EXPECT_LT(out.size(), t.bce ? 100u : 200u);
+    // The row of a's left before the first frame; the b's left now.
+    EXPECT_EQ(d.vt.History(), std::vector<std::string>{std::string(60, 'b') + std::string(20, ' ')});
+  }
+}
+
+// Forty rows written at once, more than the text window holds: all of them
+// reach the scrollback in order, the first ones included, and the screen
+// shows the last ones.
+TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
+  for (const Term& t : {kBce, kNoBce, Term{30, 80, true, true}}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    s.SetKeyLine(false);
+    s.Clear();
+    Drawn d(t);
+    d.Present(s);
+    std::uint64_t scrolled = s.ScrollCount();
+    Write(s, "Results:");
+    s.LineEnd();
+    for (int i = 1; i <= 40; ++i) {
+      Write(s, "Number of units = " + std::to_string(100 * i));
+      s.LineEnd();
+    }
+    std::vector<std::string> history, colours;
+    CollectScrolledOff(s, scrolled, history, colours);
+    ASSERT_EQ(history.size(), 18u);
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+    ExpectHistory(d.vt, history, colours);
+    EXPECT_EQ(history[0], Line("Results:"));
+    EXPECT_EQ(history[1], Line("Number of units = 100"));
+  }
+}
+
+// More rows left the top than the screen keeps: the last ones kept still
+// reach the scrollback, and the screen is right.
+TEST(RendererTest, MoreRowsThanTheScreenKeepsBetweenTwoFrames) {
   Screen s;
-  s.SetKeyLine(false);
-  Renderer r(true);
-  VtInterpreter vt;
-  for (int i = 0; i < 24; ++i) {
-    Write(s, std::string(60, static_cast<char>('a' + i)));
+  Drawn d(kBce);
+  d.Present(s);
+  for (int i = 0; i < Screen::kKeptRows + 50; ++i) {
+    Write(s, "row " + std::to_string(i));
     s.LineEnd();
   }
-  PresentInto(r, s, vt);
-  Write(s, std::string(60, 'z'));
-  s.LineEnd();
-  int scrolls = vt.Scrolls();
-  std::string out = PresentInto(r, s, vt);
-  ExpectShows(vt, s);
-  EXPECT_EQ(vt.Scrolls(), scrolls + 1);
-  EXPECT_LT(out.size(), 100u);
+  d.Present(s);
+  ExpectShows(d.vt, s);
+  ASSERT_EQ(d.vt.History().size(), static_cast<std::size_t>(Screen::kKeptRows));
+  EXPECT_EQ(d.vt.History().back(), Line("row " + std::to_string(Screen::kKeptRows + 50 - 24)));
 }
 
 TEST(RendererTest, NothingChangedSendsNothing) {
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    EXPECT_EQ(d.Present(s), "");
+    s.MoveCursor(20, 1);
+    std::string moved = d.Present(s);
+    EXPECT_LE(moved.size(), 8u);
+    ExpectShows(d.vt, s, t);
+  }
+}
+
+// Insert mode shows as a block cursor, overwrite as an underline; the
+// shape is sent only when it changes, and again after a redraw.
+TEST(RendererTest, TheCursorShowsTheEditorsMode) {
   Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt;
-  PresentInto(r, s, vt);
-  EXPECT_EQ(PresentInto(r, s, vt), "");
-  s.MoveCursor(20, 1);
-  std::string moved = PresentInto(r, s, vt);
-  EXPECT_LE(moved.size(), 8u);
-  ExpectShows(vt, s);
+  Drawn d(kBce);
+  EXPECT_NE(d.Present(s).find(Renderer::kOverwriteCursor), std::string::npos);
+  EXPECT_EQ(d.vt.CursorShape(), 3);
+  s.SetInsertCursor(true);
+  EXPECT_EQ(d.Present(s), Renderer::kInsertCursor);
+  EXPECT_EQ(d.vt.CursorShape(), 1);
+  Write(s, "4");
+  EXPECT_EQ(d.Present(s).find("\x1b["), std::string::npos);  // the character only
+  s.SetInsertCursor(false);
+  EXPECT_EQ(d.Present(s), Renderer::kOverwriteCursor);
+  s.SetInsertCursor(true);
+  d.renderer.Invalidate();
+  d.vt.Feed("\x1b[0 q");
+  d.Present(s);
+  EXPECT_EQ(d.vt.CursorShape(), 1);
 }
 
 // After the terminal was written over (a resize, a resumed program), a
 // redraw shows everything again; so does the first frame after Invalidate.
 TEST(RendererTest, RedrawRepairsAScribbledTerminal) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt;
-  PresentInto(r, s, vt);
-  vt.Feed("\x1b[0m\x1b[?7h\x1b[r\x1b[3;3Hscribble\x1b[25;70Hmore scribble");
-  std::string out;
-  r.Redraw(s, out);
-  vt.Feed(out);
-  ExpectShows(vt, s);
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    d.vt.Feed("\x1b[0m\x1b[?7h\x1b[5;20r\x1b[3;3Hscribble\x1b[25;70Hmore scribble\x1b[0 q");
+    std::string out;
+    d.renderer.Redraw(s, out);
+    d.vt.Feed(out);
+    ExpectShows(d.vt, s, t);
 
-  vt.Feed("\x1b[0m\x1b[?25l\x1b[10;10Hscribble");
-  r.Invalidate();
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s);
+    d.vt.Feed("\x1b[0m\x1b[?25l\x1b[10;10Hscribble");
+    d.renderer.Invalidate();
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+  }
 }
 
 TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
   Screen s = MenuScreen();
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   r.Present(s, out);
   out.clear();
@@ -265,35 +445,40 @@ TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
 
 TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
   Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt;
-  PresentInto(r, s, vt);
-  vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
-  vt.Feed(Renderer::kRestoreModes);
-  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
-  EXPECT_TRUE(vt.Autowrap());
-  EXPECT_TRUE(vt.CursorVisible());
-  EXPECT_EQ(vt.ScrollTop(), 1);
-  EXPECT_EQ(vt.ScrollBottom(), 25);
-  EXPECT_EQ(vt.Foreground(), VtInterpreter::kDefault);
-  EXPECT_EQ(vt.Background(), VtInterpreter::kDefault);
-  EXPECT_EQ(vt.CursorRow(), 19);
-  EXPECT_EQ(vt.CursorCol(), 30);
-  EXPECT_EQ(vt.RowText(5), s.RowText(5));
+  s.SetInsertCursor(true);
+  Drawn d(kBce);
+  d.Present(s);
+  d.vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
+  d.vt.Feed(Renderer::kRestoreModes);
+  EXPECT_EQ(d.vt.Errors(), std::vector<std::string>{});
+  EXPECT_TRUE(d.vt.Autowrap());
+  EXPECT_TRUE(d.vt.CursorVisible());
+  EXPECT_EQ(d.vt.CursorShape(), 0);
+  EXPECT_EQ(d.vt.ScrollTop(), 1);
+  EXPECT_EQ(d.vt.ScrollBottom(), 25);
+  EXPECT_EQ(d.vt.Foreground(), VtInterpreter::kDefault);
+  EXPECT_EQ(d.vt.Background(), VtInterpreter::kDefault);
+  EXPECT_EQ(d.vt.CursorRow(), 19);
+  EXPECT_EQ(d.vt.CursorCol(), 30);
+  EXPECT_EQ(d.vt.RowText(5), s.RowText(5));
 }
 
 // Random writes, moves, line ends, clears and key-line changes, presented
-// every few steps: the terminal always shows the screen.
+// every few steps: the terminal always shows the screen, and its
+// scrollback holds every row that left the top (the last ones the screen
+// keeps, where more left between two frames).
 TEST(RendererTest, RandomScreensStayInStep) {
   std::mt19937 random(2024);
-  for (bool utf8 : {true, false}) {
+  for (Term t : {Term{26, 81, true, true}, Term{26, 81, false, true}, Term{25, 80, true, false}, Term{27, 80, false, false}}) {
+    SCOPED_TRACE(t.Name());
     Screen s;
-    Renderer r(utf8);
-    VtInterpreter vt(26, 81, '#');
+    Drawn d(t);
+    std::uint64_t scrolled = s.ScrollCount();
+    std::vector<std::string> history, history_colours;
     for (int frame = 0; frame < 400; ++frame) {
       int ops = static_cast<int>(random() % 40);
       for (int i = 0; i < ops; ++i) {
-        switch (random() % 12) {
+        switch (random() % 13) {
           case 0: s.MoveCursor(1 + static_cast<int>(random() % 24), 1 + static_cast<int>(random() % 80)); break;
           case 1: s.SetForeground(static_cast<int>(random() % 16)); break;
           case 2: s.LineEnd(); break;
@@ -308,6 +493,7 @@ TEST(RendererTest, RandomScreensStayInStep) {
           case 7:
             for (int n = static_cast<int>(random() % 30); n > 0; --n) s.LineEnd();
             break;
+          case 8: s.SetInsertCursor(random() % 2 == 0); break;
           default: {
             std::string text;
             for (int n = static_cast<int>(random() % 90); n > 0; --n) text += static_cast<char>(0x20 + random() % 95);
@@ -315,9 +501,20 @@ TEST(RendererTest, RandomScreensStayInStep) {
           }
         }
       }
-      PresentInto(r, s, vt);
+      std::vector<std::string> text, colours;
+      CollectScrolledOff(s, scrolled, text, colours, t.utf8);
+      if (text.size() > static_cast<std::size_t>(Screen::kKeptRows)) {
+        text.erase(text.begin(), text.end() - Screen::kKeptRows);
+        colours.erase(colours.begin(), colours.end() - Screen::kKeptRows);
+      }
+      if (frame > 0) {  // the first frame is drawn afresh: nothing before it counts
+        history.insert(history.end(), text.begin(), text.end());
+        history_colours.insert(history_colours.end(), colours.begin(), colours.end());
+      }
+      d.Present(s);
       SCOPED_TRACE("frame " + std::to_string(frame));
-      ExpectShows(vt, s, 26, 81, utf8);
+      ExpectShows(d.vt, s, t);
+      ExpectHistory(d.vt, history, history_colours);
       if (::testing::Test::HasFailure()) return;
     }
   }

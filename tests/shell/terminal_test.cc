@@ -106,7 +106,7 @@ TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
   termios before = ModesOf(pty.slave);
   F1Trap trap;
   {
-    Terminal t(pty.slave, pty.slave, trap);
+    Terminal t(pty.slave, pty.slave, trap, true);
     termios raw = ModesOf(pty.slave);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
@@ -120,7 +120,7 @@ TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
 TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   trap.Arm();
   pty.Type("ab\x1bOP");
   pty.Type("c\x1b[11");  // the rest of the sequence comes in a later write
@@ -137,7 +137,7 @@ TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
 TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   Screen s;
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
@@ -162,7 +162,7 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
 TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   Pty pty(60, 20);
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   Screen s;
   s.PutChar('x');
   t.Present(s);
@@ -183,7 +183,7 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
 TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   pty.Type("z");
   EXPECT_EQ(t.WaitKey(), Key::Char('z'));
   ::close(pty.master);
@@ -207,7 +207,7 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
     F1Trap trap;
-    Terminal t(pty.slave, pty.slave, trap);
+    Terminal t(pty.slave, pty.slave, trap, true);
     Screen s;
     t.Present(s);
     end();
