@@ -273,6 +273,21 @@ void Renderer::ShiftFront(int lines) {
 // Draws `want` (a row of the screen, or one that left it) onto row `row`
 // of the terminal.
 void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
+  if (ending_) {
+    // What is written at the end is drawn whole, the blanks between its
+    // words too, in the terminal's colours.
+    int first = 0;
+    int last = 0;
+    for (int col = 1; col <= kCols; ++col) {
+      if (Shows(Front(row, col), want[col - 1])) continue;
+      if (first == 0) first = col;
+      last = col;
+    }
+    if (first == 0) return;
+    MoveTo(row, first, body);
+    for (int col = first; col <= last; ++col) Put(want[col - 1], row, col, body);
+    return;
+  }
   int want_last = 0;   // the last non-blank cell of the new row
   int shown_last = 0;  // and of the row as shown
   for (int col = 1; col <= kCols; ++col) {

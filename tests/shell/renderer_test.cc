@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "shell/menu.h"
+#include "shell/session.h"
 #include "support/dialogue.h"
 #include "support/vt_interpreter.h"
 
@@ -517,6 +520,264 @@ TEST(RendererTest, RandomScreensStayInStep) {
       ExpectHistory(d.vt, history, history_colours);
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// A terminal smaller than the screen at the end: the cleared screen with
+// the function-key line on its bottom row, or the text window's rows up to
+// the cursor's, cut to its width, all in the terminal's own colours, the
+// cursor on a line of its own.
+TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
+  Screen cleared;
+  cleared.SetKeyLine(true);
+  Screen broken = MenuScreen();
+  for (char c : std::string_view("4*Break*")) broken.PutChar(static_cast<std::uint8_t>(c));
+  broken.LineEnd();
+  for (char c : std::string_view("Hit any key to return to system")) broken.PutChar(static_cast<std::uint8_t>(c));
+  broken.LineEnd();
+  struct Case {
+    const char* what;
+    const Screen& screen;
+    int cols, rows;
+    std::vector<std::string> rows_shown;  // from row 1, the rest blank
+    int cursor_row, cursor_col;
+  };
+  const std::string key_line = "1       2       3       4       5       6       7       8       9       10      ";
+  const Case cases[] = {
+      {"cleared, 70x20", cleared, 70, 20, std::vector<std::string>(19, "") , 1, 1},
+      {"cleared, 90x20", cleared, 90, 20, std::vector<std::string>(19, ""), 1, 1},
+      {"cleared, 60x30", cleared, 60, 30, std::vector<std::string>(24, ""), 1, 1},
+      {"Ctrl+C, 70x20", broken, 70, 20, {}, 20, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Renderer r(true, true);
+    std::string out;
+    r.Present(c.screen, out);  // drawn while it was large enough
+    r.SetTerminalSize(c.cols, c.rows);
+    r.StartEnding();
+    out.clear();
+    r.EndOnSmallTerminal(c.screen, out);
+    EXPECT_LT(out.find("\x1b[0m"), out.find("\x1b[2J"));
+    VtInterpreter vt(c.rows, c.cols, '#', true);
+    vt.Feed("\x1b[41m");  // whatever was in force before
+    vt.Feed(out);
+    EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+    const int width = std::min(c.cols, 80);
+    std::vector<std::string> expected = c.rows_shown;
+    if (expected.empty()) {  // the last rows of the screen, up to the cursor's (row 21)
+      for (int row = 21 - c.rows + 1; row <= 21; ++row) expected.push_back(c.screen.RowText(row));
+    } else {
+      expected.push_back(key_line);
+    }
+    for (int row = 1; row <= c.rows; ++row) {
+      std::string want = row <= static_cast<int>(expected.size()) ? expected[static_cast<std::size_t>(row - 1)] : "";
+      want = Line(want);
+      // Cut to the terminal's width, in characters.
+      std::string cut;
+      int n = 0;
+      for (std::size_t i = 0; i < want.size() && n < width; ++i) {
+        cut += want[i];
+        if ((static_cast<unsigned char>(want[i]) & 0xc0) != 0x80 && ++n == width) {
+          while (i + 1 < want.size() && (static_cast<unsigned char>(want[i + 1]) & 0xc0) == 0x80) cut += want[++i];
+        }
+      }
+      EXPECT_EQ(vt.RowText(row), cut + std::string(static_cast<std::size_t>(c.cols - width), ' ')) << "row " << row;
+      for (int col = 1; col <= c.cols; ++col) {
+        EXPECT_EQ(vt.At(row, col).bg, VtInterpreter::kDefault) << row << "," << col;
+        EXPECT_EQ(vt.At(row, col).fg, VtInterpreter::kDefault) << row << "," << col;
+      }
+    }
+    EXPECT_EQ(vt.CursorRow(), c.cursor_row);
+    EXPECT_EQ(vt.CursorCol(), c.cursor_col);
+    EXPECT_TRUE(vt.CursorVisible());
+  }
+}
+
+// ---- The real program, shown on the test terminal as the real terminal
+// shows it.
+
+struct VtDisplay : Display {
+  explicit VtDisplay(const Term& t) : drawn(t) {}
+  void Present(const Screen& s) override {
+    std::string out;
+    drawn.renderer.Present(s, out);
+    Feed(out);
+  }
+  void Redraw(const Screen& s) override {
+    std::string out;
+    drawn.renderer.Redraw(s, out);
+    Feed(out);
+  }
+  void Beep() override {}
+  void StartEnding() override {
+    drawn.renderer.StartEnding();
+    ending_from = sent.size();
+  }
+  void Feed(const std::string& out) {
+    drawn.vt.Feed(out);
+    sent += out;
+  }
+  Drawn drawn;
+  std::string sent;                           // everything written to the terminal
+  std::size_t ending_from = std::string::npos;  // where the end began
+};
+
+struct Program {
+  explicit Program(const Term& t) : term(t), display(t) {}
+  Program& Type(std::string_view text) {
+    for (char c : text) keys.Add(Key::Char(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  Program& Press(KeyCode code) {
+    keys.Add(Key::Of(code));
+    return *this;
+  }
+  // Runs `check` when the program waits for the next key.
+  Program& Then(std::function<void()> check) {
+    keys.Add(std::move(check));
+    return *this;
+  }
+  // Runs the program until it ends; then shows its last screen, as main()
+  // does. The exit status.
+  std::optional<int> Run() {
+    try {
+      RunMainMenu(session);
+    } catch (const testing::ScriptExhausted&) {
+      return std::nullopt;
+    } catch (const ProgramExit& exit) {
+      display.Present(console.screen());
+      return exit.status;
+    }
+  }
+  const VtInterpreter& vt() const { return display.drawn.vt; }
+  // What was written from the start of the end on.
+  std::string End() const {
+    return display.ending_from == std::string::npos ? std::string() : display.sent.substr(display.ending_from);
+  }
+
+  Term term;
+  F1Trap trap;
+  testing::ScriptedKeyboard keys{trap};
+  VtDisplay display;
+  Console console{keys, trap, &display};
+  Session session{console};
+};
+
+// After the end, the whole terminal (the screen and what lies outside it)
+// has the terminal's own colours: cleared, with the function-key line on
+// row 25 and the cursor at the start of row 1.
+void ExpectClearedInTheTerminalsColours(const Program& p) {
+  const VtInterpreter& vt = p.vt();
+  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+  int coloured = 0;
+  for (int row = 1; row <= p.term.rows; ++row) {
+    std::string want = row == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
+    EXPECT_EQ(vt.RowText(row), want + std::string(static_cast<std::size_t>(p.term.cols) - want.size(), ' ')) << "row " << row;
+    for (int col = 1; col <= p.term.cols; ++col)
+      coloured += vt.At(row, col).bg != VtInterpreter::kDefault || vt.At(row, col).fg != VtInterpreter::kDefault;
+  }
+  EXPECT_EQ(coloured, 0) << "cells not in the terminal's own colours";
+  EXPECT_EQ(vt.CursorRow(), 1);
+  EXPECT_EQ(vt.CursorCol(), 1);
+  EXPECT_EQ(vt.Foreground(), VtInterpreter::kDefault);
+  EXPECT_EQ(vt.Background(), VtInterpreter::kDefault);
+}
+
+// The end sets the terminal's own colours before anything else, the last
+// erase included, and no other colour after them.
+void ExpectEndsInTheTerminalsColours(const std::string& end) {
+  ASSERT_FALSE(end.empty());
+  std::size_t own = end.find("\x1b[0m");
+  ASSERT_NE(own, std::string::npos);
+  EXPECT_EQ(end.find("\x1b[", 0), end.find("\x1b[?25l") == 0 ? 0u : own) << "the first sequence of the end";
+  EXPECT_LT(own, end.find("\x1b[2J") == std::string::npos ? end.size() : end.find("\x1b[2J"));
+  for (std::size_t at = end.find('m', own + 4); at != std::string::npos; at = end.find('m', at + 1)) {
+    std::size_t start = end.rfind("\x1b[", at);
+    std::string sequence = end.substr(start, at + 1 - start);
+    bool sgr = sequence.find_first_not_of("0123456789;", 2) == sequence.size() - 1;
+    EXPECT_FALSE(sgr && sequence != "\x1b[0m") << "a colour after the end began: " << sequence.substr(1);
+  }
+}
+
+const Term kTerms[] = {kBce, kNoBce, Term{25, 80, false, true}, Term{30, 100, true, true}, Term{30, 100, false, false}};
+
+// The menu waits at its white prompt (the frame, drawn last, is green),
+// with the cursor showing the editor's mode; choice 5 ends on a cleared
+// screen in the terminal's own colours.
+TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
+  for (const Term& t : kTerms) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    p.Then([&p] {
+       ExpectShows(p.vt(), p.console.screen(), p.term);
+       EXPECT_EQ(p.vt().Foreground(), 7);
+       EXPECT_EQ(p.vt().CursorShape(), 3);
+     })
+        .Press(KeyCode::kInsert)
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Type("5")
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Press(KeyCode::kEnter);
+    EXPECT_EQ(p.Run(), 0);
+    ExpectEndsInTheTerminalsColours(p.End());
+    ExpectClearedInTheTerminalsColours(p);
+  }
+}
+
+// Ctrl+C: "*Break*" and "Hit any key to return to system" in the
+// terminal's own colours, the rest of the screen as it was; what lies
+// outside the screen in the terminal's own colours too.
+TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
+  for (const Term& t : kTerms) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    auto check = [&p](int cursor_row) {
+      const VtInterpreter& vt = p.vt();
+      EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+      const Screen& s = p.console.screen();
+      for (int row = 1; row <= Screen::kRows; ++row)
+        EXPECT_EQ(vt.RowText(row).substr(0, ExpectedText(s, row, p.term.utf8).size()), ExpectedText(s, row, p.term.utf8)) << row;
+      for (int row = 1; row <= p.term.rows; ++row) {
+        for (int col = 1; col <= p.term.cols; ++col) {
+          const bool break_text = (row == 19 && col >= 31 && col <= 37) || (row == 20 && col <= 31);
+          const bool outside = row > Screen::kRows || col > Screen::kCols;
+          const VtInterpreter::Cell& cell = vt.At(row, col);
+          if (break_text || outside) {
+            EXPECT_EQ(cell.bg, VtInterpreter::kDefault) << row << "," << col;
+            EXPECT_EQ(cell.fg, VtInterpreter::kDefault) << row << "," << col;
+          } else {
+            EXPECT_EQ(cell.bg, 0) << row << "," << col;
+          }
+        }
+      }
+      EXPECT_EQ(vt.RowColours(19).substr(0, 40), ".a" + std::string(14, '.') + "7777.7777777.7-------...");
+      EXPECT_EQ(vt.CursorRow(), cursor_row);
+      EXPECT_EQ(vt.Foreground(), VtInterpreter::kDefault);
+    };
+    p.Type("4").Press(KeyCode::kCtrlC).Then([&check] { check(20); }).Type("x");
+    EXPECT_EQ(p.Run(), kBreakExitStatus);
+    check(21);
+    EXPECT_EQ(p.vt().CursorCol(), 1);
+    ExpectEndsInTheTerminalsColours(p.End());
+  }
+}
+
+// Many rows written at once (a long table): every row that leaves the top
+// reaches the terminal's scrollback, however fast they come.
+TEST(ProgramOnTheTerminal, EveryRowOfALongOutputReachesTheScrollback) {
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    p.console.SetKeyLine(false);
+    p.console.ClearScreen();
+    p.console.Flush();
+    for (int i = 1; i <= 300; ++i) p.console.WriteText("Row " + std::to_string(i), true);
+    p.console.Flush();
+    ExpectShows(p.vt(), p.console.screen(), t);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 300 - 23; ++i) expected.push_back(Line("Row " + std::to_string(i)));
+    EXPECT_EQ(p.vt().History(), expected);
   }
 }
 
