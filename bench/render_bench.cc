@@ -1,7 +1,8 @@
 // Rendering the logical screen to terminal bytes: time and bytes per frame
-// for the main menu drawn on a cleared screen, each line of a long scrolling
-// output, one typed character, a frame with nothing changed, and a full
-// redraw. "per_char" is the bytes of a frame over its visible characters
+// for the main menu drawn on a cleared screen and over a table, each line
+// of a long scrolling output (on terminals with and without
+// background-colour erase), one typed character, a frame with nothing
+// changed, and a full redraw. "per_char" is the bytes of a frame over its visible characters
 // plus its colour changes; "per_utf8" counts those characters by the bytes
 // of their UTF-8 (three for a frame character).
 #include <benchmark/benchmark.h>
@@ -90,6 +91,36 @@ void BM_RenderMainMenu(benchmark::State& state) {
   Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
 }
 BENCHMARK(BM_RenderMainMenu)->ArgName("bce")->Arg(1)->Arg(0);
+
+// The menu drawn again over a table, as after a calculation: what the
+// menu's frame costs on each kind of terminal when the screen was full.
+void BM_RenderMainMenuOverATable(benchmark::State& state) {
+  Screen menu = MainMenuScreen();
+  Screen table = menu;
+  table.Clear();
+  table.SetKeyLine(false);
+  table.MoveCursor(24, 1);
+  for (int i = 0; i < 30; ++i) {
+    std::string line = "Number of units =     " + std::to_string(100 * (i + 1)) + "          Unit cost =   373.40";
+    for (char c : line) table.PutChar(static_cast<std::uint8_t>(c));
+    table.LineEnd();
+  }
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Renderer r(true, state.range(0) != 0);
+    out.clear();
+    r.Present(table, out);
+    out.clear();
+    state.ResumeTiming();
+    r.Present(menu, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
+}
+BENCHMARK(BM_RenderMainMenuOverATable)->ArgName("bce")->Arg(1)->Arg(0);
 
 // The screens of a long output: one 60-character line more at the bottom
 // of the text window each, scrolling it.
