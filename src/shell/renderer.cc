@@ -128,7 +128,7 @@ void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
   const int width = std::min(cols_, kCols);
   const bool key_line = screen.KeyLineOn();
-  const int text_rows = std::min(rows_ - (key_line ? 1 : 0), kTextRows);
+  const int text_rows = std::max(1, std::min(rows_ - (key_line ? 1 : 0), kTextRows));
   const int cursor_row = std::min(screen.CursorRow(), kTextRows);
   const int first = std::max(1, cursor_row - text_rows + 1);
   auto write_row = [&](int from, int to) {
@@ -140,7 +140,7 @@ void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
     for (int col = 1; col <= last; ++col) out += Glyph(screen.At(from, col).ch);
   };
   for (int row = first; row < first + text_rows; ++row) write_row(row, row - first + 1);
-  if (key_line) write_row(kRows, std::min(rows_, kRows));
+  if (key_line && rows_ > 1) write_row(kRows, std::min(rows_, kRows));
   out += CursorTo(cursor_row - first + 1, std::min(screen.CursorCol(), width));
   out += "\x1b[?25h";
   valid_ = false;
