@@ -320,8 +320,9 @@ TEST(RendererTest, ScrollingOneLineSendsAboutThatLine) {
     std::string out = d.Present(s);
     ExpectShows(d.vt, s, t);
     EXPECT_EQ(d.vt.Scrolls(), scrolls + 1);
-    // Without bce the blank row that comes in at the bottom is painted black.
-    EXPECT_LT(out.size(), t.bce ? 100u : 200u);
+    // The line and a few moves; without bce the blank row that comes in at
+    // the bottom is painted black too.
+    EXPECT_LE(out.size(), t.bce ? 70u : 160u);
     // The row of a's left before the first frame; the b's left now.
     EXPECT_EQ(d.vt.History(), std::vector<std::string>{std::string(60, 'b') + std::string(20, ' ')});
   }
@@ -370,6 +371,32 @@ TEST(RendererTest, MoreRowsThanTheScreenKeepsBetweenTwoFrames) {
   ExpectShows(d.vt, s);
   ASSERT_EQ(d.vt.History().size(), static_cast<std::size_t>(Screen::kKeptRows));
   EXPECT_EQ(d.vt.History().back(), Line("row " + std::to_string(Screen::kKeptRows + 50 - 24)));
+}
+
+// On a terminal with bce the menu costs little more than its characters:
+// within 1.5 times the bytes of their UTF-8 and the colour changes between
+// them, drawn on a cleared screen and drawn from scratch with the modes.
+TEST(RendererTest, TheMenuCostsLittleMoreThanItsCharacters) {
+  Screen menu = MenuScreen();
+  Screen cleared = menu;
+  cleared.Clear();
+  std::size_t visible = 0;
+  int colour = -1;
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Screen::Cell& cell = menu.At(r, c);
+      if (cell.ch == ' ') continue;
+      visible += std::string_view(Cp437ToUtf8(cell.ch)).size();
+      if (cell.colour != colour) ++visible, colour = cell.colour;
+    }
+  Drawn d(kBce);
+  d.Present(cleared);
+  std::string on_cleared = d.Present(menu);
+  ExpectShows(d.vt, menu);
+  EXPECT_LE(on_cleared.size(), visible * 3 / 2);
+  std::string from_scratch;
+  d.renderer.Redraw(menu, from_scratch);
+  EXPECT_LE(from_scratch.size(), visible * 3 / 2);
 }
 
 TEST(RendererTest, NothingChangedSendsNothing) {
@@ -535,6 +562,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
   broken.LineEnd();
   for (char c : std::string_view("Hit any key to return to system")) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
+  Screen broken_key_line = broken;  // shown with Ctrl+T; a key typed at the end
+  broken_key_line.SetKeyLine(true);
+  broken_key_line.PutChar('x');
   struct Case {
     const char* what;
     const Screen& screen;
@@ -548,6 +578,7 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
       {"cleared, 90x20", cleared, 90, 20, std::vector<std::string>(19, ""), 1, 1},
       {"cleared, 60x30", cleared, 60, 30, std::vector<std::string>(24, ""), 1, 1},
       {"Ctrl+C, 70x20", broken, 70, 20, {}, 20, 1},
+      {"Ctrl+C with the key line, 70x20", broken_key_line, 70, 20, {}, 19, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -566,7 +597,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     const int width = std::min(c.cols, 80);
     std::vector<std::string> expected = c.rows_shown;
     if (expected.empty()) {  // the last rows of the screen, up to the cursor's (row 21)
-      for (int row = 21 - c.rows + 1; row <= 21; ++row) expected.push_back(c.screen.RowText(row));
+      const int shown = c.screen.KeyLineOn() ? c.rows - 1 : c.rows;
+      for (int row = 21 - shown + 1; row <= 21; ++row) expected.push_back(c.screen.RowText(row));
+      if (c.screen.KeyLineOn()) expected.push_back(key_line);
     } else {
       expected.push_back(key_line);
     }
