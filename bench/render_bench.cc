@@ -1,7 +1,8 @@
 // Rendering the logical screen to terminal bytes: time and bytes per frame
-// for the main menu drawn on a cleared screen, each line of a long scrolling
-// output, one typed character, a frame with nothing changed, and a full
-// redraw. "per_char" is the bytes of a frame over its visible characters
+// for the main menu drawn on a cleared screen and over a table, each line
+// of a long scrolling output (on terminals with and without
+// background-colour erase), one typed character, a frame with nothing
+// changed, and a full redraw. "per_char" is the bytes of a frame over its visible characters
 // plus its colour changes; "per_utf8" counts those characters by the bytes
 // of their UTF-8 (three for a frame character).
 #include <benchmark/benchmark.h>
@@ -68,6 +69,8 @@ void Ratios(benchmark::State& state, double bytes, const Visible& v) {
   state.counters["per_utf8"] = bytes / (v.utf8_bytes + v.colour_changes);
 }
 
+// The argument: 1 for a terminal whose erased cells take the background
+// (bce), 0 for one where every blank is painted.
 void BM_RenderMainMenu(benchmark::State& state) {
   Screen menu = MainMenuScreen();
   Screen cleared = menu;
@@ -77,7 +80,7 @@ void BM_RenderMainMenu(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Renderer r(true);
+    Renderer r(true, state.range(0) != 0);
     out.clear();
     r.Present(cleared, out);
     out.clear();
@@ -88,7 +91,37 @@ void BM_RenderMainMenu(benchmark::State& state) {
   }
   Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
 }
-BENCHMARK(BM_RenderMainMenu);
+BENCHMARK(BM_RenderMainMenu)->ArgName("bce")->Arg(1)->Arg(0);
+
+// The menu drawn again over a table, as after a calculation: what the
+// menu's frame costs on each kind of terminal when the screen was full.
+void BM_RenderMainMenuOverATable(benchmark::State& state) {
+  Screen menu = MainMenuScreen();
+  Screen table = menu;
+  table.Clear();
+  table.SetKeyLine(false);
+  table.MoveCursor(24, 1);
+  for (int i = 0; i < 30; ++i) {
+    std::string line = "Number of units =     " + std::to_string(100 * (i + 1)) + "          Unit cost =   373.40";
+    for (char c : line) table.PutChar(static_cast<std::uint8_t>(c));
+    table.LineEnd();
+  }
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Renderer r(true, state.range(0) != 0);
+    out.clear();
+    r.Present(table, out);
+    out.clear();
+    state.ResumeTiming();
+    r.Present(menu, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
+}
+BENCHMARK(BM_RenderMainMenuOverATable)->ArgName("bce")->Arg(1)->Arg(0);
 
 // The screens of a long output: one 60-character line more at the bottom
 // of the text window each, scrolling it.
@@ -111,8 +144,8 @@ std::vector<Screen> ScrollingScreens(int count) {
 }
 
 void BM_RenderScrolledLine(benchmark::State& state) {
-  const std::vector<Screen> screens = ScrollingScreens(2000);
-  Renderer r(true);
+  const std::vector<Screen> screens = ScrollingScreens(500);
+  Renderer r(true, state.range(0) != 0);
   std::string out;
   r.Present(screens[0], out);
   std::size_t i = 1, bytes = 0, frames = 0;
@@ -133,14 +166,14 @@ void BM_RenderScrolledLine(benchmark::State& state) {
   }
   Ratios(state, static_cast<double>(bytes) / static_cast<double>(frames), VisibleOf(screens[1], 23, 23));
 }
-BENCHMARK(BM_RenderScrolledLine);
+BENCHMARK(BM_RenderScrolledLine)->ArgName("bce")->Arg(1)->Arg(0);
 
 // One character typed at the menu's prompt.
 void BM_RenderTypedCharacter(benchmark::State& state) {
   Screen before = MainMenuScreen();
   Screen after = before;
   after.PutChar('3');
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   r.Present(before, out);
   std::size_t bytes = 0;
@@ -158,7 +191,7 @@ BENCHMARK(BM_RenderTypedCharacter);
 
 void BM_RenderUnchanged(benchmark::State& state) {
   Screen menu = MainMenuScreen();
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   r.Present(menu, out);
   for (auto _ : state) {
@@ -172,7 +205,7 @@ BENCHMARK(BM_RenderUnchanged);
 
 void BM_RenderRedraw(benchmark::State& state) {
   Screen menu = MainMenuScreen();
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   for (auto _ : state) {
     out.clear();

@@ -4,7 +4,8 @@
 //   back: the time of one iteration, on an idle machine and with every core
 //   kept busy by other threads;
 // - the bytes the terminal receives for the main menu on a cleared screen,
-//   from the program's start to its first wait for a key;
+//   from the program's start to its first wait for a key, on a terminal
+//   with background-colour erase and on one without;
 // - the bytes per line of a long scrolling output, with one line or several
 //   in each frame.
 // "per_char" divides bytes by the visible (non-blank) characters plus the
@@ -95,7 +96,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     });
   Pty pty;
   F1Trap trap;
-  Terminal terminal(pty.slave, pty.slave, trap);
+  Terminal terminal(pty.slave, pty.slave, trap, true);
   Console console(terminal, trap, &terminal);
   std::thread program([&] {
     Session session(console);
@@ -157,6 +158,8 @@ BENCHMARK(BM_F1ToOptionsPrompt)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
 
+// The argument: 1 for a terminal whose erased cells take the background
+// (bce), 0 for one where every blank is painted.
 void BM_MainMenuBytes(benchmark::State& state) {
   double bytes = 0;
   double characters = 0;
@@ -165,7 +168,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap);
+    Terminal terminal(pty.slave, pty.slave, trap, state.range(0) != 0);
     Console console(terminal, trap, &terminal);
     std::thread program([&] {
       Session session(console);
@@ -201,7 +204,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
   state.counters["per_char"] = bytes / (characters + colour_changes);
   state.counters["per_utf8"] = bytes / (utf8 + colour_changes);
 }
-BENCHMARK(BM_MainMenuBytes)->Iterations(1);
+BENCHMARK(BM_MainMenuBytes)->ArgName("bce")->Arg(1)->Arg(0)->Iterations(1);
 
 // Lines like those of a long table: label, figures, blanks between, one
 // colour. The argument is the number of lines per frame: 1 when each line
@@ -217,7 +220,7 @@ void BM_ScrollingOutputBytesPerLine(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap);
+    Terminal terminal(pty.slave, pty.slave, trap, true);
     std::atomic<bool> stop{false};
     std::thread drain([&] { pty.Drain(stop); });
     {

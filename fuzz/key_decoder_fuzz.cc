@@ -2,7 +2,8 @@
 // crash or undefined behaviour, and
 // - printable ASCII that arrives outside a sequence comes out as itself;
 // - Esc followed at once by a printable byte that cannot start a sequence
-//   gives one key, Alt with that byte (kOther holding it);
+//   gives Esc, then that byte as itself: nothing typed right after an Esc
+//   is lost;
 // - a well-formed UTF-8 character outside a sequence gives its code point;
 // - every key is one the program knows (no stray control bytes as text);
 // - a Tick before the deadline does nothing, and waking at the deadline
@@ -41,7 +42,7 @@ bool ValidKey(const Key& k) {
       return k.ch >= 0x20 && k.ch != 0x7f && !(k.ch >= 0x80 && k.ch < 0xa0) && k.ch <= 0x10ffff &&
              !(k.ch >= 0xd800 && k.ch <= 0xdfff);
     case KeyCode::kFunction: return k.ch >= 1 && k.ch <= 20;
-    case KeyCode::kOther: return k.ch < 0x80;  // a control byte, or Alt with an ASCII byte
+    case KeyCode::kOther: return k.ch < 0x20;  // a control byte, or 0
     case KeyCode::kResize: return false;  // the decoder never makes one
     default: return k.code < KeyCode::kResize && k.ch == 0;
   }
@@ -110,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("printable text outside a sequence was lost", index);
     if (Printable(byte) && idle && step.size() != 1) Fail("printable text gave more than itself", index);
     if (esc_alone && pause < KeyDecoder::kEscDelay && Printable(byte) && byte != '[' && byte != 'O') {
-      if (step.size() != 1 || step[0] != Key{KeyCode::kOther, byte})
-        Fail("Esc and the character right after it did not come out as Alt with it", index);
+      if (step.size() != 2 || step[0] != Key::Of(KeyCode::kEsc) || step[1] != Key::Char(byte))
+        Fail("Esc and the character right after it did not come out as Esc, then the character", index);
     }
     esc_alone = byte == 0x1b && ground;
 

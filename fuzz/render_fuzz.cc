@@ -1,12 +1,20 @@
-// Any sequence of screen changes, presented at any points: the bytes the
-// renderer sends, replayed into the test terminal, show exactly the logical
-// screen (every cell's character, the colour of every non-blank cell, all on
-// black), with the cursor where the program's cursor is, every change of a
-// frame larger than a small one painted with the cursor hidden, and nothing
-// the test terminal does not know.
+// Any sequence of screen changes, presented at any points, on a terminal
+// with or without background-colour erase, of 80x25 or larger: the bytes
+// the renderer sends, replayed into the test terminal, show exactly the
+// logical screen (every cell's character, the colour of every non-blank
+// cell, every cell of the screen on black), with the cursor where the
+// program's cursor is, in the shape of the editor's mode, the colour in
+// force that of what is typed next, every change of a frame larger than a
+// small one painted with the cursor hidden, and nothing the test terminal
+// does not know. The terminal's scrollback holds every row that left the
+// top of the screen between two frames (the last ones the screen keeps).
+// An end (when asked for) leaves the cleared screen with the function-key
+// line, everything in the terminal's own colours.
 //
-// Input: one byte per operation (low 4 bits pick it), most followed by the
-// bytes of its arguments.
+// Input: a byte for the kind of terminal (bit 0 UTF-8, bit 1 bce, bits 2-3
+// its size, bit 4 an end after the last operation), then one byte per
+// operation (low 4 bits pick it), most followed by the bytes of its
+// arguments.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -14,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "shell/renderer.h"
 #include "shell/screen.h"
@@ -41,10 +50,10 @@ constexpr std::uint8_t kFrame[] = {201, 205, 187, 186, 200, 188};
   std::abort();
 }
 
-QUELBIX_NOT_FUZZED std::string Expected(const Screen& s, int row, bool utf8) {
+QUELBIX_NOT_FUZZED std::string Expected(const Screen::Cell* cells, bool utf8) {
   std::string text;
-  for (int c = 1; c <= Screen::kCols; ++c) {
-    std::uint8_t ch = s.At(row, c).ch;
+  for (int c = 0; c < Screen::kCols; ++c) {
+    std::uint8_t ch = cells[c].ch;
     if (!utf8 && (ch == 201 || ch == 187 || ch == 200 || ch == 188)) text += "+";
     else if (!utf8 && ch == 205) text += "-";
     else if (!utf8 && ch == 186) text += "|";
@@ -52,11 +61,18 @@ QUELBIX_NOT_FUZZED std::string Expected(const Screen& s, int row, bool utf8) {
   }
   return text;
 }
+QUELBIX_NOT_FUZZED std::string Expected(const Screen& s, int row, bool utf8) { return Expected(&s.At(row, 1), utf8); }
 
-QUELBIX_NOT_FUZZED void CheckShows(const Screen& s, const VtInterpreter& vt, bool utf8) {
+struct Size {
+  int rows, cols;
+};
+constexpr Size kSizes[4] = {{25, 80}, {26, 81}, {30, 90}, {25, 100}};
+
+QUELBIX_NOT_FUZZED void CheckShows(const Screen& s, const VtInterpreter& vt, bool utf8, bool bce, Size size) {
   if (!vt.Errors().empty()) Fail("the terminal got a sequence it does not know: " + vt.Errors()[0], s, vt);
   for (int r = 1; r <= Screen::kRows; ++r) {
-    if (vt.RowText(r) != Expected(s, r, utf8)) Fail("row " + std::to_string(r) + " shows other text", s, vt);
+    if (vt.RowText(r).substr(0, Expected(s, r, utf8).size()) != Expected(s, r, utf8))
+      Fail("row " + std::to_string(r) + " shows other text", s, vt);
     for (int c = 1; c <= Screen::kCols; ++c) {
       const Screen::Cell& cell = s.At(r, c);
       const VtInterpreter::Cell& shown = vt.At(r, c);
@@ -65,11 +81,34 @@ QUELBIX_NOT_FUZZED void CheckShows(const Screen& s, const VtInterpreter& vt, boo
         Fail("a cell in another colour at " + std::to_string(r) + "," + std::to_string(c), s, vt);
     }
   }
+  for (int r = 1; r <= size.rows; ++r)
+    for (int c = 1; c <= size.cols; ++c) {
+      if (r <= Screen::kRows && c <= Screen::kCols) continue;
+      if (vt.At(r, c).glyph != " " || vt.At(r, c).bg != (bce ? 0 : VtInterpreter::kDefault))
+        Fail("a cell outside the screen not as erased at " + std::to_string(r) + "," + std::to_string(c), s, vt);
+    }
   if (vt.CursorRow() != s.CursorRow() || vt.CursorCol() != std::min(s.CursorCol(), Screen::kCols))
     Fail("the cursor is elsewhere", s, vt);
   if (!vt.CursorVisible()) Fail("the cursor is hidden after a frame", s, vt);
+  if (vt.CursorShape() != (s.InsertCursor() ? 1 : 3)) Fail("the cursor's shape is not the editor's mode", s, vt);
+  if (vt.Foreground() != kTerminalColour[s.Foreground()]) Fail("the colour in force is not the entry's", s, vt);
   if (vt.Autowrap()) Fail("autowrap is on while the program runs", s, vt);
-  if (vt.ScrollTop() != 1 || vt.ScrollBottom() != Screen::kTextRows) Fail("the scroll region is not rows 1 to 24", s, vt);
+  if (vt.ScrollTop() != 1 || vt.ScrollBottom() != size.rows) Fail("the whole screen does not scroll", s, vt);
+}
+
+// After the end: cleared, the function-key line on row 25, everything in
+// the terminal's own colours.
+QUELBIX_NOT_FUZZED void CheckEnd(const Screen& s, const VtInterpreter& vt, Size size) {
+  if (!vt.Errors().empty()) Fail("the terminal got a sequence it does not know: " + vt.Errors()[0], s, vt);
+  for (int r = 1; r <= size.rows; ++r) {
+    std::string want = r == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
+    want += std::string(static_cast<std::size_t>(size.cols) - want.size(), ' ');
+    if (vt.RowText(r) != want) Fail("row " + std::to_string(r) + " after the end", s, vt);
+    for (int c = 1; c <= size.cols; ++c)
+      if (vt.At(r, c).bg != VtInterpreter::kDefault || vt.At(r, c).fg != VtInterpreter::kDefault)
+        Fail("a cell not in the terminal's own colours after the end", s, vt);
+  }
+  if (vt.CursorRow() != 1 || vt.CursorCol() != 1) Fail("the cursor is elsewhere after the end", s, vt);
 }
 
 QUELBIX_NOT_FUZZED std::string Grid(const VtInterpreter& vt) {
@@ -91,12 +130,21 @@ std::uint8_t Character(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quelbix;
   FuzzedDataProvider in(data, size);
-  const bool utf8 = in.ConsumeBool();
+  const std::uint8_t kind = in.ConsumeIntegral<std::uint8_t>();
+  const bool utf8 = (kind & 1) != 0;
+  const bool bce = (kind & 2) != 0;
+  const Size term = kSizes[(kind >> 2) & 3];
   Screen s;
-  Renderer renderer(utf8);
-  VtInterpreter vt(25, 80, '#');
+  Renderer renderer(utf8, bce);
+  renderer.SetTerminalSize(term.cols, term.rows);
+  VtInterpreter vt(term.rows, term.cols, '#', bce);
   std::string out;
   static const bool show = std::getenv("QUELBIX_FUZZ_SHOW") != nullptr;
+  // The scrollback as it should be, and the rows that left the top since
+  // the last frame.
+  std::vector<std::string> history;
+  std::uint64_t scrolled = 0;
+  bool drawn = false;  // the terminal shows the last frame (the next one is no redraw)
   auto present = [&](bool redraw) {
     out.clear();
     int hidden_prints = vt.PrintsWithCursorShown();
@@ -110,6 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A small frame may paint with the cursor shown, and any frame may write
     // cells again as they are with it shown (a cheap way to move it); a
     // larger change must be painted with it hidden.
+    // The rows that left since the last frame: sent unless this frame is
+    // drawn afresh, the last ones the screen keeps.
+    if (drawn && !redraw) {
+      std::uint64_t from = s.ScrollCount() - std::min<std::uint64_t>(s.ScrollCount() - scrolled, Screen::kKeptRows);
+      for (std::uint64_t n = from + 1; n <= s.ScrollCount(); ++n) {
+        history.push_back(Expected(s.ScrolledOffRow(n), utf8));
+      }
+    }
+    scrolled = s.ScrollCount();
+    drawn = true;
     const bool hides = out.find("\x1b[?25l") != std::string::npos;
     const bool small = out.size() <= Renderer::kSmallFrame;
     std::string before = hides ? std::string() : Grid(vt);
@@ -117,7 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (vt.PrintsWithCursorShown() != hidden_prints && !small) {
       if (hides || Grid(vt) != before) Fail("a frame painted with the cursor shown", s, vt);
     }
-    CheckShows(s, vt, utf8);
+    CheckShows(s, vt, utf8, bce, term);
+    if (vt.History().size() != history.size()) Fail("the scrollback holds other rows", s, vt);
+    for (std::size_t i = history.size() - std::min<std::size_t>(history.size(), Screen::kKeptRows); i < history.size(); ++i)
+      if (vt.History()[i].substr(0, history[i].size()) != history[i]) Fail("a row of the scrollback is wrong", s, vt);
   };
   present(false);
   while (in.remaining_bytes() > 0) {
@@ -133,7 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: s.MoveCursor(24, 1 + in.ConsumeIntegralInRange<int>(0, 79)); break;
       case 7: s.SetForeground(in.ConsumeIntegralInRange<int>(0, 15)); break;
       case 8: s.Clear(); break;
-      case 9: s.SetKeyLine(in.ConsumeBool()); break;
+      case 9:
+        if (op >= 0x80) s.SetInsertCursor(in.ConsumeBool());
+        else s.SetKeyLine(in.ConsumeBool());
+        break;
       case 10: s.ScrollTextWindow(); break;
       case 11: {  // the line editor's writes
         int r = 1 + in.ConsumeIntegralInRange<int>(0, 23), c = 1 + in.ConsumeIntegralInRange<int>(0, 79);
@@ -158,10 +222,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
           renderer.Invalidate();
         }
+        drawn = false;
         present(false);
         break;
     }
   }
   present(false);
+  if (kind & 16) {  // the end, as choice 5 leaves it
+    renderer.StartEnding();
+    s.Clear();
+    s.SetKeyLine(true);
+    out.clear();
+    renderer.Present(s, out);
+    vt.Feed(out);
+    CheckEnd(s, vt, term);
+  }
   return 0;
 }

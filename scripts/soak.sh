@@ -204,8 +204,8 @@ EOF
     while [ $attempt -lt 40 ] && ! ended && ! late && [ $done_ = 0 ]; do
       sk F1
       if ! wait_for 1 at_options_prompt; then
-        # Esc alone erases the line; a key right behind it (within the
-        # program's Esc delay) would make it Alt with that key, so wait.
+        # Esc alone erases the line (a key right behind it would count
+        # too, after the Esc; the pause keeps the two apart anyway).
         sk Escape
         sleep 0.1
         if [ $((attempt % 2)) = 0 ]; then sk Enter; else skl "1,1"; sk Enter; fi
@@ -240,6 +240,13 @@ EOF
     grep -q resize "$log" || return 1
     [ "$(grep -v '^ *$' "$dir/exit_screen" | tail -1)" = "$KEY_LINE" ]
   }
+  # An end while the terminal was too small leaves the key line cut to the
+  # terminal's width on its bottom row: the last row with text.
+  key_line_cut() {
+    local last
+    last=$(grep -v '^ *$' "$dir/exit_screen" | tail -1)
+    [ -n "$last" ] && [ "${KEY_LINE#"$last"}" != "$KEY_LINE" ]
+  }
   large_at_exit() {
     local size
     size=$(cat "$dir/exit_size" 2>/dev/null) || return 0
@@ -256,9 +263,9 @@ EOF
     result "FAIL $how: stty -g before [$(cat "$dir/before")] after [$(cat "$dir/after")]"
   elif [ "$want" = 0 ] && [ "$(sed -n 25p "$dir/exit_screen")" != "$KEY_LINE" ] && large_at_exit &&
        ! { [ $how = early ] && { head -1 "$dir/exit_screen" | grep -q '^Please enlarge the terminal' ||
-                                 only_key_line_moved; }; }; then
+                                 only_key_line_moved || key_line_cut; }; }; then
     # (a session that ends itself while the terminal is, or was still seen
-    # as, too small leaves the notice, not the program's last screen; tmux
+    # as, too small leaves its last screen cut to that size; tmux
     # may apply a resize only after keys sent behind it, and a resize that
     # comes after the program has gone moves its last screen: a shrink to
     # fewer rows scrolls the key line up, and it stays there)

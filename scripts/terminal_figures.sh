@@ -5,7 +5,8 @@
 #   every core busy;
 # - bytes sent to draw the main menu on a cleared screen, and per line of a
 #   long scrolling output (goal: within 1.5 times the visible characters
-#   plus the colour changes).
+#   plus the colour changes, on a terminal with background-colour erase;
+#   "bce:0" is a terminal without it, where every blank is painted).
 # Usage: scripts/terminal_figures.sh [build folder]   (default build-figures)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "calculations.h"
@@ -10,6 +11,7 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/terminal.h"
+#include "shell/terminal_description.h"
 
 int main() {
   using namespace quelbix;
@@ -18,9 +20,21 @@ int main() {
     std::fputs("quelbix: needs an interactive terminal\n", stderr);
     return 1;
   }
+  // A terminal that cannot place the cursor would show the escape
+  // sequences as text: refused the same way.
+  const TerminalDescription description = DescribeTerminal();
+  if (!description.positions_cursor) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+      std::fputs("quelbix: needs a terminal that can position the cursor (TERM is not set)\n", stderr);
+    } else {
+      std::fprintf(stderr, "quelbix: needs a terminal that can position the cursor (TERM=%s)\n", term);
+    }
+    return 1;
+  }
   F1Trap trap;
   try {
-    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap);
+    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap, description.fills_erased);
     Console console(terminal, trap, &terminal);
     Session session(console);
     try {

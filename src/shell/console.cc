@@ -77,13 +77,19 @@ void Console::AfterWrite() {
   PresentIfStale();
 }
 
+// Also before the rows that left the top since the display last saw the
+// screen are more than the screen keeps: the display passes each one on to
+// the terminal's scrollback.
 void Console::PresentIfStale() {
-  if (clock_.Now() - last_present_ >= kPresentInterval) Flush();
+  if (clock_.Now() - last_present_ >= kPresentInterval ||
+      screen_.ScrollCount() - presented_scrolls_ >= Screen::kKeptRows / 2)
+    Flush();
 }
 
 void Console::Flush() {
   if (display_ == nullptr) return;
   display_->Present(screen_);
+  presented_scrolls_ = screen_.ScrollCount();
   last_present_ = clock_.Now();
   unpresented_ = false;
 }
@@ -144,6 +150,7 @@ std::string Console::EditLine() {
 // Ctrl+C or Ctrl+Break: "*Break*", then one key, then the end. The screen
 // stays as it is.
 void Console::Break(bool to_end, LineEditor& editor) {
+  StartEnding();
   if (to_end) editor.MoveScreenCursorToEnd();
   Put("*Break*");
   screen_.LineEnd();

@@ -81,6 +81,11 @@ class Console {
     if (unpresented_) [[unlikely]] PresentIfStale();
   }
   void Beep();
+  // The program ends from here on (ExitProgram, Ctrl+C): the display draws
+  // what is left in the terminal's own colours.
+  void StartEnding() {
+    if (display_ != nullptr) display_->StartEnding();
+  }
 
  private:
   void Poll() {
@@ -102,6 +107,7 @@ class Console {
   std::function<void()> write_hook_;
   Clock::TimePoint last_present_{};
   bool unpresented_ = false;  // the screen changed since the display last showed it
+  std::uint64_t presented_scrolls_ = 0;  // the screen's scroll count when the display last saw it
 };
 
 // A calculation's heading in light green at (row, col), a rule of hyphens

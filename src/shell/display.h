@@ -13,6 +13,10 @@ class Display {
   // Shows everything again from scratch (after a resize or a resume).
   virtual void Redraw(const Screen& screen) = 0;
   virtual void Beep() = 0;
+  // The program is ending: what is drawn from here on is drawn in the
+  // terminal's own colours, so that what comes after the program looks as
+  // it did before it.
+  virtual void StartEnding() {}
 };
 
 }  // namespace quelbix

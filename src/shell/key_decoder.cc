@@ -97,14 +97,14 @@ void KeyDecoder::Collect(std::uint8_t byte) {
   }
 }
 
-// Esc and a byte within the Esc delay is Alt with that key: one key the
-// program has no use for, so that Alt+x or Alt+Enter never erases the line
-// (as Esc would) or ends it. Alt with a character outside ASCII is that
-// character, which no entry takes anyway.
-void KeyDecoder::AltKey(std::uint8_t byte, std::vector<Key>& keys) {
+// Esc and a byte within the Esc delay that cannot go on a sequence: Esc,
+// then that byte as it would be on its own. A quick Esc and a key typed
+// right after it must both count, and Alt with a key comes out the same
+// way (most terminals send it as Esc and the key).
+void KeyDecoder::EscThen(std::uint8_t byte, std::vector<Key>& keys) {
   state_ = State::kGround;
-  if (byte >= 0x80) return Ground(byte, keys);
-  keys.push_back(Key{KeyCode::kOther, byte});
+  keys.push_back(Key::Of(KeyCode::kEsc));
+  Ground(byte, keys);
 }
 
 // A sequence that stopped right after its introducer was most likely Esc
@@ -146,7 +146,7 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
         state_ = State::kEscEsc;
         return;
       }
-      AltKey(byte, keys);
+      EscThen(byte, keys);
       return;
 
     case State::kEscEsc:
@@ -157,7 +157,7 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
         return;
       }
       keys.push_back(Key::Of(KeyCode::kEsc));
-      AltKey(byte, keys);
+      EscThen(byte, keys);
       return;
 
     case State::kCsi:

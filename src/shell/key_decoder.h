@@ -8,9 +8,10 @@
 // - Enter is CR or LF; an LF right after a CR (within the Esc delay) belongs
 //   to the same Enter, so pasted CR LF text gives one Enter per line.
 // - Esc followed within the Esc delay by a byte that cannot go on a
-//   sequence is Alt with that key: kOther with `ch` holding the byte, which
-//   the line editor ignores (so Alt+x never erases the line as Esc would).
-//   Esc Esc followed by a sequence is that key with Alt.
+//   sequence is Esc, then that byte as a key of its own: a key typed right
+//   after Esc is never lost. Alt with a key, which terminals send the same
+//   way, is thus Esc and that key. Esc Esc followed by a sequence is that
+//   key with Alt.
 // - A sequence the program does not know is swallowed whole; a control byte
 //   or Esc inside a sequence ends it and counts as itself.
 // - A UTF-8 character becomes one kChar with its code point; malformed
@@ -53,7 +54,7 @@ class KeyDecoder {
   void Step(std::uint8_t byte, std::vector<Key>& keys);
   void Ground(std::uint8_t byte, std::vector<Key>& keys);
   void Expire(std::vector<Key>& keys);
-  void AltKey(std::uint8_t byte, std::vector<Key>& keys);
+  void EscThen(std::uint8_t byte, std::vector<Key>& keys);
   void StartSequence(State state, bool alt);
   void Collect(std::uint8_t byte);
   void FinishCsi(std::uint8_t final_byte, std::vector<Key>& keys);

@@ -11,7 +11,9 @@ constexpr long kCols = Screen::kCols;
 LineEditor::LineEditor(Screen& screen)
     : screen_(screen),
       base_((screen.CursorRow() - 1) * kCols + (screen.CursorCol() - 1)),
-      start_past_end_(screen.CursorCol() > Screen::kCols) {}
+      start_past_end_(screen.CursorCol() > Screen::kCols) {
+  screen_.SetInsertCursor(false);
+}
 
 // Scrolls the text window until the cell of `index` is on row 24 or above.
 void LineEditor::MakeVisible(std::size_t index) {
@@ -164,19 +166,24 @@ bool LineEditor::Edit(const Key& key) {
   }
 }
 
+// The cursor shows the insert mode while the line is typed, and the
+// overwrite shape once it is ended.
 LineEditor::Outcome LineEditor::Feed(const Key& key) {
   switch (key.code) {
     case KeyCode::kEnter:
       MoveScreenCursorToEnd();
+      screen_.SetInsertCursor(false);
       screen_.LineEnd();
       return Outcome::kDone;
     case KeyCode::kCtrlC:
     case KeyCode::kCtrlBreak:
+      screen_.SetInsertCursor(false);
       return Outcome::kBreak;
     default:
       break;
   }
   const bool taken = Edit(key);
+  screen_.SetInsertCursor(insert_);
   PlaceCursor();
   return taken ? Outcome::kContinue : Outcome::kBeep;
 }

@@ -54,26 +54,35 @@ std::string_view Renderer::Glyph(std::uint8_t ch) const {
   }
 }
 
+void Renderer::SetTerminalSize(int cols, int rows) {
+  if (cols == cols_ && rows == rows_) return;
+  cols_ = cols;
+  rows_ = rows;
+  valid_ = false;
+}
+
+bool Renderer::Shows(const Cell& shown, const Cell& want) const {
+  if (shown.colour == kErased) return ending_ && Blank(want);
+  return Same(want, shown);
+}
+
 void Renderer::Present(const Screen& screen, std::string& out) {
   if (!valid_) {
     Redraw(screen, out);
     return;
   }
   std::string body;
-  std::uint64_t advanced = screen.ScrollCount() - scrolls_;
-  scrolls_ = screen.ScrollCount();
-  if (advanced >= 1 && advanced < kTextRows && ScrollHelps(screen, static_cast<int>(advanced)))
-    Scroll(screen, static_cast<int>(advanced), body);
-  if (ClearHelps(screen)) {
-    body += "\x1b[2J";
-    front_.fill(Cell{});
+  // At the end the terminal's own colours come first, before any erase or
+  // line feed.
+  if (ending_ && colour_ != kOwnColours) SetColour(kOwnColours, body);
+  if (screen.ScrollCount() != scrolls_) ScrollOut(screen, body);
+  if (CanErase() && ClearHelps(screen)) {
+    Clear(body);
+  } else if (ending_ && outside_black_) {
+    EraseOutside(body);
   }
   Frame(screen, body);
-  if (body.empty()) {
-    MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), out);
-    return;
-  }
-  MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
+  Finish(screen, body);
   if (body.size() <= kSmallFrame) {
     out += body;
     return;
@@ -84,19 +93,25 @@ void Renderer::Present(const Screen& screen, std::string& out) {
 }
 
 void Renderer::Redraw(const Screen& screen, std::string& out) {
-  // Cursor hidden; ASCII character set; replace mode; origin mode off;
-  // autowrap off; rows 1 to 24 scroll (this also homes the cursor); white
-  // on black; cleared.
-  out += "\x1b[?25l\x0f\x1b(B\x1b[4l\x1b[?6l\x1b[?7l\x1b[1;24r\x1b[0;37;40m\x1b[2J";
-  front_.fill(Cell{});
+  // Cursor hidden, origin mode off, autowrap off; ASCII character set;
+  // replace mode; the whole screen scrolls (this also homes the cursor);
+  // black, or at the end the terminal's own colours; cleared.
+  out += "\x1b[?6;7;25l\x0f\x1b(B\x1b[4l\x1b[r";
+  out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
+  out += "\x1b[2J";
+  colour_ = ending_ ? kOwnColours : -1;
+  outside_black_ = bce_ && !ending_;
+  front_.fill(Erased());
   valid_ = true;
   cursor_row_ = 1;
   cursor_col_ = 1;
-  colour_ = 7;
+  shape_ = -1;
   scrolls_ = screen.ScrollCount();
   std::string body;
   Frame(screen, body);
-  FinishFrame(screen, body, out);
+  Finish(screen, body);
+  out += body;
+  out += "\x1b[?25h";
 }
 
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
@@ -109,48 +124,56 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
   valid_ = false;
 }
 
-void Renderer::Frame(const Screen& screen, std::string& body) {
-  for (int row = 1; row <= kRows; ++row) DiffRow(screen, row, row, body);
-}
-
-void Renderer::FinishFrame(const Screen& screen, std::string& body, std::string& out) {
-  MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
-  out += body;
-  out += "\x1b[?25h";
-}
-
-// Scrolling pays when drawing the new frame over the shifted rows costs
-// less than drawing it over the rows as they stand, by more than the few
-// bytes the scroll itself takes. The cost of a row: its changed cells, and
-// a cursor move for each run of them.
-bool Renderer::ScrollHelps(const Screen& screen, int lines) const {
-  const Cell blank{};
-  auto cost = [&](int row, int from_row) {
-    int bytes = 0;
-    int unchanged = kCols;  // cells since the last change
-    for (int col = 1; col <= kCols; ++col) {
-      const Cell& shown = from_row <= kTextRows ? Front(from_row, col) : blank;
-      if (Same(screen.At(row, col), shown)) {
-        ++unchanged;
-        continue;
-      }
-      bytes += 1 + (unchanged > 4 ? 5 : unchanged);
-      unchanged = 0;
-    }
-    return bytes;
+void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
+  out += "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+  const int width = std::min(cols_, kCols);
+  const bool key_line = screen.KeyLineOn();
+  const int text_rows = std::max(1, std::min(rows_ - (key_line ? 1 : 0), kTextRows));
+  const int cursor_row = std::min(screen.CursorRow(), kTextRows);
+  const int first = std::max(1, cursor_row - text_rows + 1);
+  auto write_row = [&](int from, int to) {
+    int last = 0;
+    for (int col = 1; col <= width; ++col)
+      if (!Blank(screen.At(from, col))) last = col;
+    if (last == 0) return;
+    out += CursorTo(to, 1);
+    for (int col = 1; col <= last; ++col) out += Glyph(screen.At(from, col).ch);
   };
-  int as_is = 0;
-  int shifted = 0;
-  for (int row = 1; row <= kTextRows; ++row) {
-    as_is += cost(row, row);
-    shifted += cost(row, row + lines);
+  for (int row = first; row < first + text_rows; ++row) write_row(row, row - first + 1);
+  if (key_line && rows_ > 1) write_row(kRows, std::min(rows_, kRows));
+  out += CursorTo(cursor_row - first + 1, std::min(screen.CursorCol(), width));
+  out += "\x1b[?25h";
+  valid_ = false;
+}
+
+void Renderer::Frame(const Screen& screen, std::string& body) {
+  for (int row = 1; row <= kRows; ++row) DiffRow(&screen.At(row, 1), row, body);
+}
+
+// The cursor where the program's cursor is; the colour in force that of
+// what is typed next (the cursor takes it on some terminals); the cursor's
+// shape that of the line editor's mode.
+void Renderer::Finish(const Screen& screen, std::string& body) {
+  MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
+  if (!ending_ && colour_ != screen.Foreground()) SetColour(screen.Foreground(), body);
+  int shape = screen.InsertCursor() ? 1 : 0;
+  if (shape != shape_) {
+    body += shape == 1 ? kInsertCursor : kOverwriteCursor;
+    shape_ = shape;
   }
-  return shifted + 8 + lines < as_is;
 }
 
 // Clearing pays when much has to be blanked and little of what stays would
 // have to be drawn again. A row's blanks cost at most an erase and a move.
+// At the end a cleared text window is always a clear, unless done already:
+// the whole terminal then shows its own colours.
 bool Renderer::ClearHelps(const Screen& screen) const {
+  if (ending_) {
+    for (int row = 1; row <= kTextRows; ++row)
+      for (int col = 1; col <= kCols; ++col)
+        if (!Blank(screen.At(row, col))) return false;
+    return std::any_of(front_.begin(), front_.end(), [](const Cell& cell) { return cell.colour != kErased; });
+  }
   std::size_t redraw = 4;
   std::size_t erase = 0;
   for (int row = 1; row <= kRows; ++row) {
@@ -158,9 +181,9 @@ bool Renderer::ClearHelps(const Screen& screen) const {
     for (int col = 1; col <= kCols; ++col) {
       const Cell& want = screen.At(row, col);
       const Cell& shown = Front(row, col);
-      if (Blank(want) && !Blank(shown)) {
+      if (Blank(want) && !Shows(shown, want)) {
         ++erase_row;
-      } else if (!Blank(want) && Same(want, shown)) {
+      } else if (!Blank(want) && Shows(shown, want)) {
         redraw += Glyph(want.ch).size();
       }
     }
@@ -169,44 +192,121 @@ bool Renderer::ClearHelps(const Screen& screen) const {
   return redraw < erase;
 }
 
-// The lines that come in at the bottom are printed as a teletype would:
-// each drawn on row 24 and pushed up by a line feed at the bottom of the
-// scroll region, which moves rows 1 to 24 up and brings in a blank row on
-// the current, black, background.
-void Renderer::Scroll(const Screen& screen, int lines, std::string& body) {
-  for (int line = 0; line < lines; ++line) {
-    DiffRow(screen, kTextRows - lines + line, kTextRows, body);
-    if (cursor_row_ != kTextRows) MoveTo(kTextRows, 1, body);
-    body += '\n';
-    cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
-    for (int row = 1; row <= kTextRows; ++row)
-      for (int col = 1; col <= kCols; ++col)
-        Front(row, col) = row < kTextRows ? Front(row + 1, col) : Cell{};
+void Renderer::Clear(std::string& body) {
+  body += "\x1b[2J";
+  front_.fill(Erased());
+  outside_black_ = bce_ && !ending_;
+}
+
+// At the end, on a larger terminal cleared in black: the cells right of and
+// below the screen in the terminal's own colours too.
+void Renderer::EraseOutside(std::string& body) {
+  outside_black_ = false;
+  if (cols_ > kCols) {
+    for (int row = 1; row <= kRows; ++row) {
+      body += CursorTo(row, kCols + 1);
+      body += "\x1b[K";
+    }
+  }
+  if (rows_ > kRows) {
+    body += CursorTo(kRows + 1, 1);
+    body += "\x1b[J";
+  }
+  cursor_row_ = 0;
+}
+
+// The rows that left the top of the text window since the last frame go
+// into the terminal's scrollback as they were when they left: each batch
+// is drawn on the top rows of the terminal and pushed off by line feeds at
+// its bottom row, which scroll the whole terminal.
+//
+// With the last batch the new frame is drawn as a teletype would print it,
+// unless it is better cleared: the rows below the batch as they will be
+// once scrolled up, then, on a terminal of 25 rows, after each line feed
+// the row that comes in at the bottom. That costs what drawing the rows
+// afterwards would, without moving the cursor up and down between them.
+void Renderer::ScrollOut(const Screen& screen, std::string& body) {
+  const std::uint64_t last = screen.ScrollCount();
+  if (last < scrolls_) {  // another screen
+    scrolls_ = last;
+    return;
+  }
+  std::uint64_t next = scrolls_ + 1;
+  if (last - scrolls_ > static_cast<std::uint64_t>(Screen::kKeptRows)) next = last - Screen::kKeptRows + 1;
+  scrolls_ = last;
+  while (next <= last) {
+    const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
+    for (int i = 0; i < batch; ++i) DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body);
+    next += static_cast<std::uint64_t>(batch);
+    bool teletype = false;
+    if (next > last) {
+      const auto before = front_;
+      ShiftFront(batch);
+      teletype = !(CanErase() && ClearHelps(screen));
+      front_ = before;
+    }
+    if (teletype)
+      for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body);
+    // Down to the bottom row, at any column.
+    if (cursor_row_ != 0 && cursor_row_ <= rows_ && rows_ - cursor_row_ <= 4) {
+      body.append(static_cast<std::size_t>(rows_ - cursor_row_), '\n');
+    } else {
+      MoveTo(rows_, 1, body);
+    }
+    for (int line = 1; line <= batch; ++line) {
+      body += '\n';
+      cursor_row_ = rows_;
+      cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
+      ShiftFront(1);
+      if (teletype && rows_ == kRows && line < batch) DiffRow(&screen.At(kRows - batch + line, 1), kRows, body);
+    }
   }
 }
 
-// Draws row `from` of the screen onto row `row` of the terminal (the same
-// row, but for the lines that come in by scrolling).
-void Renderer::DiffRow(const Screen& screen, int from, int row, std::string& body) {
+// The front buffer as `lines` line feeds at the bottom leave it.
+void Renderer::ShiftFront(int lines) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kCols; ++col)
+      Front(row, col) = row + lines <= kRows ? Front(row + lines, col) : Erased();
+}
+
+// Draws `want` (a row of the screen, or one that left it) onto row `row`
+// of the terminal.
+void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
+  if (ending_) {
+    // What is written at the end is drawn whole, the blanks between its
+    // words too, in the terminal's colours.
+    int first = 0;
+    int last = 0;
+    for (int col = 1; col <= kCols; ++col) {
+      if (Shows(Front(row, col), want[col - 1])) continue;
+      if (first == 0) first = col;
+      last = col;
+    }
+    if (first == 0) return;
+    MoveTo(row, first, body);
+    for (int col = first; col <= last; ++col) Put(want[col - 1], row, col, body);
+    return;
+  }
   int want_last = 0;   // the last non-blank cell of the new row
   int shown_last = 0;  // and of the row as shown
   for (int col = 1; col <= kCols; ++col) {
-    if (!Blank(screen.At(from, col))) want_last = col;
+    if (!Blank(want[col - 1])) want_last = col;
     if (!Blank(Front(row, col))) shown_last = col;
   }
   for (int col = 1; col <= kCols; ++col) {
-    const Cell& want = screen.At(from, col);
-    if (Same(want, Front(row, col))) continue;
+    const Cell& cell = want[col - 1];
+    if (Shows(Front(row, col), cell)) continue;
     // Only blanks from here on: erasing the rest of the row is shorter than
-    // writing more than three blanks.
-    if (col > want_last && shown_last - col + 1 > 3) {
+    // writing more than three blanks, where an erase leaves the right blank.
+    if (CanErase() && col > want_last && shown_last - col + 1 > 3) {
       MoveTo(row, col, body);
       body += "\x1b[K";
-      for (int c = col; c <= kCols; ++c) Front(row, c) = Cell{};
+      for (int c = col; c <= kCols; ++c) Front(row, c) = Erased();
       return;
     }
     MoveTo(row, col, body);
-    Put(want, row, col, body);
+    Put(cell, row, col, body);
   }
 }
 
@@ -225,8 +325,24 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
     if (Rewrite(row, cursor_col_, col, rewrite)) consider(rewrite);
     consider(CursorForward(col - cursor_col_));
   }
-  // Line feeds only above row 24: there one would scroll.
-  if (cursor_row_ != 0 && (row == cursor_row_ || (row > cursor_row_ && row <= kTextRows))) {
+  // Up (one row by a reverse index, which scrolls only on row 1), then to
+  // the start of the row.
+  if (cursor_row_ != 0 && row < cursor_row_) {
+    std::string up = "\x1bM";
+    if (cursor_row_ - row != 1) {
+      up = "\x1b[";
+      AppendNumber(cursor_row_ - row, up);
+      up += 'A';
+    }
+    if (col == cursor_col_) {
+      consider(up);
+    } else if (col == 1) {
+      consider(up + "\r");
+    }
+  }
+  // Line feeds only down to the terminal's bottom row: one given there
+  // would scroll.
+  if (cursor_row_ != 0 && (row == cursor_row_ || (row > cursor_row_ && row <= rows_))) {
     std::string lead = "\r" + std::string(static_cast<std::size_t>(row - cursor_row_), '\n');
     if (col == 1) {
       consider(lead);
@@ -242,9 +358,10 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
 }
 
 bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
+  if (ending_ || row > kRows) return false;  // at the end a blank would take the terminal's colours
   for (int col = from; col < to; ++col) {
     const Cell& shown = Front(row, col);
-    if (!Blank(shown) && shown.colour != colour_) return false;
+    if (shown.colour == kErased || (!Blank(shown) && shown.colour != colour_)) return false;
     bytes += Glyph(shown.ch);
     if (bytes.size() > kMaxRewrite) return false;
   }
@@ -252,7 +369,11 @@ bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
 }
 
 void Renderer::Put(const Cell& cell, int row, int col, std::string& body) {
-  if (!Blank(cell) && cell.colour != colour_) SetColour(cell.colour, body);
+  if (ending_) {
+    if (colour_ != kOwnColours) SetColour(kOwnColours, body);
+  } else if (!Blank(cell) && cell.colour != colour_) {
+    SetColour(cell.colour, body);
+  }
   body += Glyph(cell.ch);
   Front(row, col) = cell;
   cursor_row_ = row;
@@ -265,11 +386,15 @@ void Renderer::Put(const Cell& cell, int row, int col, std::string& body) {
 // 4 red, 6 brown); SGR numbers them the other way round (1 red, 4 blue,
 // 3 yellow): blue and red, cyan and brown trade places.
 void Renderer::SetColour(int colour, std::string& body) {
+  colour_ = colour;
+  if (colour == kOwnColours) {
+    body += "\x1b[0m";
+    return;
+  }
   int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
   body += "\x1b[";
   AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
   body += 'm';
-  colour_ = colour;
 }
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {

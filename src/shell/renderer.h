@@ -4,13 +4,28 @@
 // one write.
 //
 // While the program runs the terminal is kept with autowrap off (a cell in
-// column 80 of row 25 never scrolls), a scroll region of rows 1 to 24 (the
-// text window scrolls by the terminal's own line feeds), the 16 colours of
-// the PC's text screen as SGR 30-37 and 90-97 on background 40, and the
-// cursor hidden while a frame
-// is painted. Blanks are drawn by erasing where that is shorter, relying on
-// the erased cells taking the current (black) background, as xterm, the
-// Linux console, tmux and screen all do.
+// column 80 of row 25 never scrolls), the 16 colours of the PC's text
+// screen as SGR 30-37 and 90-97 on background 40, the cursor hidden while a
+// frame is painted, and the cursor's shape showing the line editor's mode
+// (an underline in overwrite mode, a block in insert mode).
+//
+// The text window (rows 1 to 24) scrolls by the terminal's own line feeds,
+// given at the terminal's bottom row with the whole screen scrolling, so
+// that every row that leaves the top of the text window goes on into the
+// terminal's scrollback, as it was when it left; what comes up from below
+// (row 25, the rows under the screen) is drawn again where it should not
+// have moved.
+//
+// Blanks: on a terminal whose erased cells take the current background
+// ("bce": xterm, the Linux console) blanks are drawn by erasing where that
+// is shorter. Elsewhere (GNU screen, tmux's own descriptions) an erased
+// cell shows the terminal's own background, so every blank of the screen
+// is drawn as a black blank, and erasing is left to the end.
+//
+// The end: once StartEnding() is called, everything drawn (the cleared
+// screen with the function-key line, or the Ctrl+C lines) is drawn in the
+// terminal's own colours, the last erase included, so that what the shell
+// writes afterwards looks as it did before the program.
 #pragma once
 
 #include <array>
@@ -26,13 +41,19 @@ namespace quelbix {
 class Renderer {
  public:
   // `utf8`: the terminal takes UTF-8, so the frame characters are drawn as
-  // box-drawing characters; otherwise as "+", "-" and "|".
-  explicit Renderer(bool utf8) : utf8_(utf8) {}
+  // box-drawing characters; otherwise as "+", "-" and "|". `fills_erased`:
+  // erased cells take the current background colour.
+  Renderer(bool utf8, bool fills_erased) : utf8_(utf8), bce_(fills_erased) {}
 
   // A frame of up to this many bytes (a typed key, a line or two) is drawn
   // with the cursor left on: in one write it cannot be seen moving, and
   // hiding it would cost more than the change. Larger frames hide it.
   static constexpr std::size_t kSmallFrame = 2 * Screen::kCols;
+
+  // The terminal's size (80 by 25 until told); a change draws everything
+  // again. The screen is drawn at its top left; scrolling happens at its
+  // bottom row.
+  void SetTerminalSize(int cols, int rows);
 
   // Appends to `out` what brings the terminal from the last frame to
   // `screen`; nothing when nothing changed. The first frame, and the first
@@ -48,40 +69,70 @@ class Renderer {
   // (`cols` by `rows` is its size), on a cleared terminal.
   void TooSmall(int cols, int rows, std::string& out);
 
-  // Gives the terminal its usual modes back (whole-screen scrolling,
-  // default colours, autowrap, a visible cursor), the cursor staying where
+  // From now on everything is drawn in the terminal's own colours.
+  void StartEnding() { ending_ = true; }
+  // Appends the last screen on a terminal smaller than the screen, as it
+  // is left at the end: cleared in the terminal's own colours, as many of
+  // the text window's rows as fit, ending with the cursor's (the
+  // function-key line, if shown, on the terminal's bottom row), cut to its
+  // width.
+  void EndOnSmallTerminal(const Screen& screen, std::string& out);
+
+  // Gives the terminal its usual modes back (default colours, autowrap, a
+  // visible cursor of the terminal's own shape), the cursor staying where
   // it is.
-  static constexpr std::string_view kRestoreModes = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h";
+  static constexpr std::string_view kRestoreModes = "\x1b[0m\x1b[?7;25h\x1b[0 q";
+  // The cursor's shapes: an underline while overwriting, a block while
+  // inserting.
+  static constexpr std::string_view kOverwriteCursor = "\x1b[3 q";
+  static constexpr std::string_view kInsertCursor = "\x1b[1 q";
 
  private:
   using Cell = Screen::Cell;
   static constexpr int kCells = Screen::kRows * Screen::kCols;
+  // In the front buffer: a blank in the terminal's own colours (erased on a
+  // terminal without bce, or at the end), which is not a black blank.
+  static constexpr std::uint8_t kErased = 0xff;
+  // colour_ while the terminal's own colours are in force.
+  static constexpr int kOwnColours = 16;
 
   Cell& Front(int row, int col) { return front_[static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1)]; }
   const Cell& Front(int row, int col) const {
     return front_[static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1)];
   }
   std::string_view Glyph(std::uint8_t ch) const;
+  // What an erase leaves: a black blank, or one in the terminal's colours.
+  Cell Erased() const { return bce_ && !ending_ ? Cell{} : Cell{' ', kErased}; }
+  bool CanErase() const { return bce_ || ending_; }
+  bool Shows(const Cell& shown, const Cell& want) const;
   void Frame(const Screen& screen, std::string& body);
-  bool ScrollHelps(const Screen& screen, int lines) const;
   bool ClearHelps(const Screen& screen) const;
-  void Scroll(const Screen& screen, int lines, std::string& body);
-  void DiffRow(const Screen& screen, int from, int row, std::string& body);
+  void Clear(std::string& body);
+  void ScrollOut(const Screen& screen, std::string& body);
+  void ShiftFront(int lines);
+  void EraseOutside(std::string& body);
+  void DiffRow(const Cell* want, int row, std::string& body);
   void MoveTo(int row, int col, std::string& body);
   // The bytes that rewrite cells [from, to) of `row` as they are shown;
   // false when that would need a colour change or is longer than a move.
   bool Rewrite(int row, int from, int to, std::string& bytes) const;
   void Put(const Cell& cell, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
-  void FinishFrame(const Screen& screen, std::string& body, std::string& out);
+  void Finish(const Screen& screen, std::string& body);
 
   bool utf8_;
+  bool bce_;
   bool valid_ = false;
+  bool ending_ = false;
+  bool outside_black_ = false;  // cells outside the screen may be black (a bce clear)
+  int rows_ = Screen::kRows;    // the terminal's size
+  int cols_ = Screen::kCols;
   std::array<Cell, kCells> front_{};
   std::uint64_t scrolls_ = 0;  // the screen's scroll count at the last frame
   int cursor_row_ = 0;         // where the terminal's cursor is; 0: not known
   int cursor_col_ = 0;
   int colour_ = -1;            // the terminal's current foreground; -1: not known
+  int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
 };
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG

@@ -11,11 +11,13 @@ void Screen::Clear() {
   DrawKeyLine();
   row_ = 1;
   col_ = 1;
+  ++changes_;
 }
 
 void Screen::MoveCursor(int row, int col) {
   row_ = row;
   col_ = col;
+  ++changes_;
 }
 
 void Screen::SetForeground(int colour) { colour_ = colour & 15; }
@@ -27,6 +29,7 @@ void Screen::PutChar(std::uint8_t ch) {
   }
   cells_[Index(row_, col_)] = Cell{ch, static_cast<std::uint8_t>(colour_)};
   ++col_;
+  ++changes_;
 }
 
 void Screen::LineEnd() {
@@ -37,22 +40,28 @@ void Screen::LineEnd() {
   } else {
     ++row_;
   }
+  ++changes_;
 }
 
 void Screen::ScrollTextWindow() {
   auto window_end = cells_.begin() + Index(kTextRows, 1) + kCols;
+  std::copy(cells_.begin(), cells_.begin() + kCols,
+            scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
   std::copy(cells_.begin() + kCols, window_end, cells_.begin());
   std::fill(window_end - kCols, window_end, Cell{});
   ++scrolls_;
+  ++changes_;
 }
 
 void Screen::SetCell(int row, int col, std::uint8_t ch, int colour) {
   cells_[Index(row, col)] = Cell{ch, static_cast<std::uint8_t>(colour & 15)};
+  ++changes_;
 }
 
 void Screen::SetKeyLine(bool on) {
   key_line_on_ = on;
   DrawKeyLine();
+  ++changes_;
 }
 
 // "1", seven blanks, "2", seven blanks, ... "10", six blanks: the ten keys

@@ -32,6 +32,18 @@ class Screen {
   // How often rows 1 to 24 have scrolled since the screen was made; lets a
   // renderer use the terminal's own scrolling.
   std::uint64_t ScrollCount() const { return scrolls_; }
+  // Bumped by every change of a cell, the cursor or the key line.
+  std::uint64_t ChangeCount() const { return changes_; }
+  // The rows that left the top of the text window, as they were when they
+  // left, so that a renderer can hand them on to the terminal's scrollback:
+  // row n is the n-th to leave (1 to ScrollCount()). Only the last
+  // kKeptRows are kept.
+  static constexpr int kKeptRows = 64;
+  const Cell* ScrolledOffRow(std::uint64_t n) const {
+    return &scrolled_off_[static_cast<std::size_t>((n - 1) % kKeptRows) * kCols];
+  }
+  // The line being typed inserts rather than overwrites: the cursor shows it.
+  bool InsertCursor() const { return insert_cursor_; }
 
   // The row as UTF-8 text of 80 characters (the frame characters as box
   // drawing characters), for tests and diagnostics.
@@ -47,17 +59,21 @@ class Screen {
   // Puts a character at a cell without moving the cursor (line editor).
   void SetCell(int row, int col, std::uint8_t ch, int colour);
   void ScrollTextWindow();
+  void SetInsertCursor(bool on) { insert_cursor_ = on; }
 
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
   void DrawKeyLine();
 
   std::array<Cell, kRows * kCols> cells_{};
+  std::array<Cell, kKeptRows * kCols> scrolled_off_{};
   int row_ = 1;
   int col_ = 1;
   int colour_ = 7;
   bool key_line_on_ = true;
+  bool insert_cursor_ = false;
   std::uint64_t scrolls_ = 0;
+  std::uint64_t changes_ = 0;
 };
 
 // UTF-8 for a code page 437 character the program writes (printable ASCII

@@ -51,6 +51,7 @@ void RunOptionsPrompt(Session& s) {
 void ExitProgram(Session& s) {
   Console& con = s.console();
   DisarmF1Trap(s);
+  con.StartEnding();
   con.ClearScreen();
   con.SetKeyLine(true);
   con.Flush();

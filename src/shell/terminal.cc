@@ -169,8 +169,8 @@ void QuerySize(int in, int out, int& cols, int& rows) {
 
 }  // namespace
 
-Terminal::Terminal(int in, int out, F1Trap& trap)
-    : in_(in), out_(out), trap_(trap), renderer_(LocaleIsUtf8()) {
+Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased)
+    : in_(in), out_(out), trap_(trap), renderer_(LocaleIsUtf8(), fills_erased) {
   if (g_open.exchange(true)) throw std::logic_error("the terminal is already open");
   termios saved{};
   int fds[2];
@@ -228,7 +228,7 @@ Key Terminal::WaitKey() {
 
 bool Terminal::LargeEnough() const { return cols_ >= Screen::kCols && rows_ >= Screen::kRows; }
 
-void Terminal::Show(std::string& out) {
+void Terminal::Write(const std::string& out) {
   if (out.empty()) return;
   WriteAll(out_, out.data(), out.size());
   bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
@@ -237,36 +237,48 @@ void Terminal::Show(std::string& out) {
 void Terminal::Present(const Screen& screen) {
   std::lock_guard<std::mutex> lock(out_mutex_);
   if (closed_ || suspended_) return;
-  std::string out;
-  std::uint64_t size = size_generation_.load();
-  if (!LargeEnough()) {
-    if (shown_size_ != size) renderer_.TooSmall(cols_, rows_, out);
-  } else {
-    if (shown_size_ != size) renderer_.Invalidate();  // a resized terminal may have moved its text
-    renderer_.Present(screen, out);
-  }
-  shown_size_ = size;
-  Show(out);
+  Show(screen, false);
 }
 
 void Terminal::Redraw(const Screen& screen) {
   std::lock_guard<std::mutex> lock(out_mutex_);
   if (closed_ || suspended_) return;
+  Show(screen, true);
+}
+
+// Under out_mutex_.
+void Terminal::Show(const Screen& screen, bool from_scratch) {
   std::string out;
+  const std::uint64_t size = size_generation_.load();
+  const bool resized = shown_size_ != size;
+  renderer_.SetTerminalSize(cols_, rows_);
   if (!LargeEnough()) {
-    renderer_.TooSmall(cols_, rows_, out);
-  } else {
+    if (ending_) {
+      if (from_scratch || resized || shown_change_ != screen.ChangeCount()) renderer_.EndOnSmallTerminal(screen, out);
+      shown_change_ = screen.ChangeCount();
+    } else if (from_scratch || resized) {
+      renderer_.TooSmall(cols_, rows_, out);
+    }
+  } else if (from_scratch) {
     renderer_.Redraw(screen, out);
+  } else {
+    if (resized) renderer_.Invalidate();  // a resized terminal may have moved its text
+    renderer_.Present(screen, out);
   }
-  shown_size_ = size_generation_.load();
-  Show(out);
+  shown_size_ = size;
+  Write(out);
 }
 
 void Terminal::Beep() {
   std::lock_guard<std::mutex> lock(out_mutex_);
   if (closed_ || suspended_) return;
-  std::string bell = "\a";
-  Show(bell);
+  Write("\a");
+}
+
+void Terminal::StartEnding() {
+  std::lock_guard<std::mutex> lock(out_mutex_);
+  ending_ = true;
+  renderer_.StartEnding();
 }
 
 void Terminal::ReadLoop() {

@@ -24,8 +24,12 @@
 //   mode is taken again and the screen drawn from scratch. An outside
 //   SIGTSTP does the same.
 // - After SIGTERM, SIGHUP, SIGQUIT, SIGINT, a crash or an uncaught
-//   exception the modes are restored and the cursor put at the start of row
-//   25, so the shell's prompt comes below the program's text window.
+//   exception the modes are restored (the terminal's own colours and cursor
+//   shape among them) and the cursor put at the start of row 25, so the
+//   shell's prompt comes below the program's text window.
+// - A terminal smaller than 80x25 shows a notice instead of the screen;
+//   an end while it is so small leaves the program's last screen fitted to
+//   it, with the cursor on a line of its own.
 // - When the input is gone (the terminal hung up without a SIGHUP reaching
 //   us), WaitKey says so with kInputLost, and the program ends with status 1.
 // - Keys typed ahead wait, in order, for the entries that take them. The
@@ -56,7 +60,9 @@ class Terminal : public Keyboard, public Display {
   // Takes over the terminal on `in` and `out` (usually the same one):
   // raw mode, the reader thread, the signal handlers. One Terminal at a
   // time. Throws std::system_error when `in` is not a terminal.
-  Terminal(int in, int out, F1Trap& trap);
+  // `fills_erased`: the terminal's erased cells take the current background
+  // colour (its description says "bce").
+  Terminal(int in, int out, F1Trap& trap, bool fills_erased);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -65,6 +71,7 @@ class Terminal : public Keyboard, public Display {
   void Present(const Screen& screen) override;
   void Redraw(const Screen& screen) override;
   void Beep() override;
+  void StartEnding() override;
 
   // Gives the terminal back as it was found; the cursor stays where the
   // last frame put it. Later calls do nothing.
@@ -80,7 +87,8 @@ class Terminal : public Keyboard, public Display {
   void OnContinue();
   void Suspend();
   bool LargeEnough() const;
-  void Show(std::string& out);  // one write, under out_mutex_
+  void Show(const Screen& screen, bool from_scratch);
+  void Write(const std::string& out);  // one write, under out_mutex_
 
   int in_;
   int out_;
@@ -98,6 +106,8 @@ class Terminal : public Keyboard, public Display {
   std::mutex out_mutex_;  // the renderer and the terminal's output
   Renderer renderer_;
   bool suspended_ = false;  // the terminal is given back for now: show nothing
+  bool ending_ = false;     // the program is ending: on a small terminal, its last screen
+  std::uint64_t shown_change_ = ~std::uint64_t{0};  // the screen's change count the small terminal shows
   std::uint64_t shown_size_ = ~std::uint64_t{0};  // the size generation the terminal shows
   std::atomic<std::uint64_t> size_generation_{0};
   std::atomic<int> cols_{80};

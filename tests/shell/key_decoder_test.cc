@@ -132,10 +132,11 @@ const std::vector<Case>& Cases() {
       // A control byte or an Esc ends a sequence and counts as itself.
       {"\x1b[1\r", {"Enter"}}, {"\x1b[1\x1b[A", {"Up"}}, {"\x1bO\x7f", {"Esc", "O", "Backspace"}},
       {"\x1b[\r", {"Esc", "[", "Enter"}}, {"\x1b[[\x03", {"CtrlC"}},
-      // Esc right before a key that cannot go on a sequence: Alt with that key.
-      {"\x1b", {"Esc"}}, {"\x1bx", {"Other(78)"}}, {"\x1b\r", {"Other(0d)"}},
-      {"\x1b\x7f", {"Other(7f)"}}, {"\x1b\xc3\xa9", {"U+E9"}},
-      {"\x1b\x1b", {"Esc", "Esc"}}, {"\x1b\x1bx", {"Esc", "Other(78)"}},
+      // Esc right before a key that cannot go on a sequence: Esc, then that
+      // key (Alt with a key comes the same way).
+      {"\x1b", {"Esc"}}, {"\x1bx", {"Esc", "x"}}, {"\x1b\r", {"Esc", "Enter"}},
+      {"\x1b\x7f", {"Esc", "Backspace"}}, {"\x1b\xc3\xa9", {"Esc", "U+E9"}},
+      {"\x1b\x1b", {"Esc", "Esc"}}, {"\x1b\x1bx", {"Esc", "Esc", "x"}}, {"\x1b\x03", {"Esc", "CtrlC"}},
       {"\x1b\x1b\x1b[A", {"Esc", "Other"}}, {"\x1b[", {"Esc", "["}}, {"\x1bO", {"Esc", "O"}},
       {"\x1b\x1b[", {"Esc", "Esc", "["}},
       // UTF-8: one key per character; malformed bytes are dropped.
@@ -221,13 +222,35 @@ TEST(KeyDecoderTest, ByteAfterTheDelayStartsAfresh) {
   // Esc, then "[A" typed later: Esc, and the two characters as typed.
   EXPECT_EQ(Decode("\x1b[A", 1, delay), (Names{"Esc", "[", "A"}));
   EXPECT_EQ(Decode("\x1b[A", 1, delay - 1ms), Names{"Up"});
-  // Esc, then a letter typed later: Esc and the letter, not Alt with it.
+  // Esc, then a letter typed later: Esc and the letter.
   EXPECT_EQ(Decode("\x1bx", 1, delay), (Names{"Esc", "x"}));
   // A sequence cut short by the delay is dropped; what follows is typed.
   EXPECT_EQ(Decode("\x1b[1;5A", 3, delay), (Names{";", "5", "A"}));
   // An LF long after a CR is an Enter of its own.
   EXPECT_EQ(Decode("\r\n", 1, delay), (Names{"Enter", "Enter"}));
   EXPECT_EQ(Decode("\r\n", 1, delay - 1ms), Names{"Enter"});
+}
+
+// Esc typed a moment before a key, however short the moment: nothing is
+// lost, the key comes right after the Esc (which erases the line), and it
+// comes at once, not after the Esc delay.
+TEST(KeyDecoderTest, EscThenAKeyTypedQuicklyGivesBoth) {
+  for (auto gap : {0ms, 1ms, 10ms, 49ms}) {
+    SCOPED_TRACE(std::to_string(gap.count()) + " ms");
+    for (std::string_view bytes : {"\x1b" "4", "\x1b" "x", "\x1b" " ", "\x1b\x1b" "7"}) {
+      KeyDecoder decoder;
+      std::vector<Key> keys;
+      Clock::time_point t = kStart;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == bytes.size() - 1) t += gap;
+        decoder.Feed(static_cast<std::uint8_t>(bytes[i]), t, keys);
+      }
+      Names expected(bytes.size() - 1, "Esc");
+      expected.push_back(std::string(1, bytes.back()));
+      EXPECT_EQ(NamesOf(keys), expected) << Printable(bytes);
+      EXPECT_FALSE(decoder.Deadline().has_value());
+    }
+  }
 }
 
 // Random bytes never bring a control character or a broken code point

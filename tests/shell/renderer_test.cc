@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "calculations.h"
+#include "shell/menu.h"
+#include "shell/session.h"
+#include "support/dialogue.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
 namespace {
 
+using testing::Line;
 using testing::VtInterpreter;
 
 void Write(Screen& s, std::string_view text) {
@@ -63,105 +69,191 @@ Screen MenuScreen() {
   return s;
 }
 
-std::string ExpectedText(const Screen& s, int row, bool utf8) {
-  if (utf8) return s.RowText(row);
+// The glyphs of a row of cells as the terminal should show them.
+std::string ExpectedText(const Screen::Cell* cells, bool utf8) {
   std::string text;
-  for (int c = 1; c <= Screen::kCols; ++c) {
-    std::uint8_t ch = s.At(row, c).ch;
-    text += ch == 205 ? "-" : ch == 186 ? "|" : (ch == 201 || ch == 187 || ch == 200 || ch == 188) ? "+" : Cp437ToUtf8(ch);
+  for (int c = 0; c < Screen::kCols; ++c) {
+    std::uint8_t ch = cells[c].ch;
+    text += utf8 ? Cp437ToUtf8(ch)
+            : ch == 205 ? "-" : ch == 186 ? "|" : (ch == 201 || ch == 187 || ch == 200 || ch == 188) ? "+" : Cp437ToUtf8(ch);
   }
   return text;
 }
+std::string ExpectedText(const Screen& s, int row, bool utf8) { return ExpectedText(&s.At(row, 1), utf8); }
 
 // The terminal's number for each of the program's colours: black, blue,
 // green, cyan, red, magenta, brown, white, then the light ones.
 constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-std::string ExpectedColours(const Screen& s, int row) {
+std::string ExpectedColours(const Screen::Cell* cells) {
   std::string colours;
-  for (int c = 1; c <= Screen::kCols; ++c) {
-    const Screen::Cell& cell = s.At(row, c);
-    colours += cell.ch == ' ' ? '.' : "0123456789abcdef"[kTerminalColour[cell.colour]];
-  }
+  for (int c = 0; c < Screen::kCols; ++c)
+    colours += cells[c].ch == ' ' ? '.' : "0123456789abcdef"[kTerminalColour[cells[c].colour]];
   return colours;
 }
+std::string ExpectedColours(const Screen& s, int row) { return ExpectedColours(&s.At(row, 1)); }
+
+// The terminal a test draws on: its size, whether it takes UTF-8, and
+// whether its erased cells take the current background.
+struct Term {
+  int rows = 25;
+  int cols = 80;
+  bool utf8 = true;
+  bool bce = true;
+  std::string Name() const {
+    return std::to_string(cols) + "x" + std::to_string(rows) + (utf8 ? "" : ", ASCII") + (bce ? ", bce" : ", no bce");
+  }
+};
+const Term kBce{};
+const Term kNoBce{25, 80, true, false};
 
 // The terminal shows exactly the logical screen: every row's text and
-// colours, everything on black, nothing outside 25 by 80, the cursor where
-// the program's cursor is.
-void ExpectShows(const VtInterpreter& vt, const Screen& s, int rows = 25, int cols = 80, bool utf8 = true) {
+// colours, every cell of the screen on black, nothing outside 25 by 80
+// (on black too where an erase made it so, in the terminal's colours
+// elsewhere), the cursor where the program's cursor is, in the shape of
+// the editor's mode, and the colour in force that of what is typed next.
+void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
-  for (int r = 1; r <= Screen::kRows; ++r) {
+  const int outside_bg = t.bce ? 0 : VtInterpreter::kDefault;
+  int not_black = 0;
+  int outside_wrong = 0;
+  for (int r = 1; r <= t.rows; ++r) {
     std::string text = vt.RowText(r);
     std::string colours = vt.RowColours(r);
-    EXPECT_EQ(text.substr(0, text.size() - static_cast<std::size_t>(cols - 80)), ExpectedText(s, r, utf8)) << "row " << r;
-    EXPECT_EQ(colours.substr(0, 80), ExpectedColours(s, r)) << "row " << r;
-    EXPECT_EQ(colours.substr(80), std::string(static_cast<std::size_t>(cols - 80), '.')) << "row " << r;
+    if (r <= Screen::kRows) {
+      EXPECT_EQ(text.substr(0, text.size() - static_cast<std::size_t>(t.cols - 80)), ExpectedText(s, r, t.utf8)) << "row " << r;
+      EXPECT_EQ(colours.substr(0, 80), ExpectedColours(s, r)) << "row " << r;
+      EXPECT_EQ(colours.substr(80), std::string(static_cast<std::size_t>(t.cols - 80), '.')) << "row " << r;
+    } else {
+      EXPECT_EQ(colours, std::string(static_cast<std::size_t>(t.cols), '.')) << "row " << r;
+    }
+    for (int c = 1; c <= t.cols; ++c) {
+      if (r <= Screen::kRows && c <= Screen::kCols) {
+        not_black += vt.At(r, c).bg != 0;
+      } else {
+        outside_wrong += vt.At(r, c).bg != outside_bg;
+      }
+    }
   }
-  for (int r = Screen::kRows + 1; r <= rows; ++r)
-    EXPECT_EQ(vt.RowColours(r), std::string(static_cast<std::size_t>(cols), '.')) << "row " << r;
-  int not_black = 0;
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) not_black += vt.At(r, c).bg != 0;
-  EXPECT_EQ(not_black, 0) << "cells not on black";
+  EXPECT_EQ(not_black, 0) << "cells of the screen not on black";
+  EXPECT_EQ(outside_wrong, 0) << "cells outside the screen not as erased";
   EXPECT_EQ(vt.CursorRow(), s.CursorRow());
   EXPECT_EQ(vt.CursorCol(), std::min(s.CursorCol(), 80));
   EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(vt.CursorShape(), s.InsertCursor() ? 1 : 3);
+  EXPECT_EQ(vt.Foreground(), kTerminalColour[s.Foreground()]) << "the colour in force";
   EXPECT_FALSE(vt.Autowrap());
   EXPECT_EQ(vt.ScrollTop(), 1);
-  EXPECT_EQ(vt.ScrollBottom(), 24);
+  EXPECT_EQ(vt.ScrollBottom(), t.rows);
 }
 
-// Presents `s` and feeds the bytes to `vt`; a frame larger than a small
-// change paints with the cursor hidden.
+// The terminal's scrollback holds these rows (its rows may be wider).
+void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text, const std::vector<std::string>& colours) {
+  ASSERT_EQ(vt.History().size(), text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    EXPECT_EQ(vt.History()[i].substr(0, text[i].size()), text[i]) << "scrollback row " << i;
+    EXPECT_EQ(vt.HistoryColours()[i].substr(0, colours[i].size()), colours[i]) << "scrollback row " << i;
+  }
+}
+
+// A renderer and the terminal it draws on.
+struct Drawn {
+  explicit Drawn(const Term& t, char junk = '#') : term(t), renderer(t.utf8, t.bce), vt(t.rows, t.cols, junk, t.bce) {
+    renderer.SetTerminalSize(t.cols, t.rows);
+  }
+  // Presents `s` and feeds the bytes to the terminal; a frame larger than a
+  // small change paints with the cursor hidden.
+  std::string Present(const Screen& s) {
+    std::string out;
+    renderer.Present(s, out);
+    int visible_prints = vt.PrintsWithCursorShown();
+    vt.Feed(out);
+    if (out.size() > Renderer::kSmallFrame) {
+      EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
+    }
+    return out;
+  }
+  Term term;
+  Renderer renderer;
+  VtInterpreter vt;
+};
+
 std::string PresentInto(Renderer& r, const Screen& s, VtInterpreter& vt) {
   std::string out;
   r.Present(s, out);
-  int visible_prints = vt.PrintsWithCursorShown();
   vt.Feed(out);
-  if (out.size() > Renderer::kSmallFrame) {
-    EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
-  }
   return out;
 }
 
+// The rows that left the top of `s` from scroll number `from` on, as the
+// terminal's scrollback should hold them.
+void CollectScrolledOff(const Screen& s, std::uint64_t& from, std::vector<std::string>& text,
+                        std::vector<std::string>& colours, bool utf8 = true) {
+  for (; from < s.ScrollCount(); ++from) {
+    text.push_back(ExpectedText(s.ScrolledOffRow(from + 1), utf8));
+    colours.push_back(ExpectedColours(s.ScrolledOffRow(from + 1)));
+  }
+}
+
 TEST(RendererTest, DrawsTheMenuOverWhateverTheTerminalShowed) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt(25, 80, '#');
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s);
-  EXPECT_EQ(vt.CursorRow(), 19);
-  EXPECT_EQ(vt.CursorCol(), 30);
-  // The frame light green, the title light red (SGR 92 and 91), the text white.
-  EXPECT_EQ(vt.RowColours(5), ".a" + std::string(27, '.') + "9.9.9.9.9.9.9...999" + std::string(28, '.') + "a...");
-  EXPECT_EQ(vt.RowColours(9), ".a" + std::string(14, '.') + "77.777.7777777777777.7777.777777777.7777" + std::string(20, '.') + "a...");
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+    EXPECT_EQ(d.vt.CursorRow(), 19);
+    EXPECT_EQ(d.vt.CursorCol(), 30);
+    // The frame light green, the title light red (SGR 92 and 91), the text white.
+    EXPECT_EQ(d.vt.RowColours(5), ".a" + std::string(27, '.') + "9.9.9.9.9.9.9...999" + std::string(28, '.') + "a...");
+    EXPECT_EQ(d.vt.RowColours(9), ".a" + std::string(14, '.') + "77.777.7777777777777.7777.777777777.7777" + std::string(20, '.') + "a...");
+  }
 }
 
 TEST(RendererTest, AsciiFramesWhereTheLocaleIsNotUtf8) {
   Screen s = MenuScreen();
-  Renderer r(false);
-  VtInterpreter vt(25, 80, '#');
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s, 25, 80, false);
-  EXPECT_EQ(vt.RowText(2), " +" + std::string(74, '-') + "+   ");
-  EXPECT_EQ(vt.RowText(3), " |" + std::string(74, ' ') + "|   ");
+  Term t = kBce;
+  t.utf8 = false;
+  Drawn d(t);
+  d.Present(s);
+  ExpectShows(d.vt, s, t);
+  EXPECT_EQ(d.vt.RowText(2), " +" + std::string(74, '-') + "+   ");
+  EXPECT_EQ(d.vt.RowText(3), " |" + std::string(74, ' ') + "|   ");
+}
+
+// The last thing drawn is the green frame, but the program waits at the
+// white prompt: the colour in force is white (the cursor takes it on some
+// terminals).
+TEST(RendererTest, TheColourInForceIsThatOfTheEntry) {
+  for (bool utf8 : {true, false}) {
+    Screen s = MenuScreen();
+    Term t = kBce;
+    t.utf8 = utf8;
+    Drawn d(t);
+    d.Present(s);
+    EXPECT_EQ(d.vt.Foreground(), 7) << "utf8 " << utf8;
+    s.SetForeground(12);  // a colour set for what comes next, nothing written yet
+    d.Present(s);
+    EXPECT_EQ(d.vt.Foreground(), 9);
+  }
 }
 
 TEST(RendererTest, DrawsOnlyTheTopLeftOfALargerTerminal) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt(40, 120, '#');
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s, 40, 120);
+  for (Term t : {kBce, kNoBce}) {
+    t.rows = 40;
+    t.cols = 120;
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+  }
 }
 
-// Each step changes the screen, and the terminal follows.
+// Each step changes the screen, and the terminal follows; every row that
+// leaves the top of the text window goes into the terminal's scrollback,
+// on terminals of either kind, exactly 25 rows high or higher.
 TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt(25, 80, '#');
-  PresentInto(r, s, vt);
   struct Step {
     const char* what;
     std::function<void(Screen&)> change;
@@ -180,74 +272,193 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       {"the key line shown", [](Screen& x) { x.SetKeyLine(true); }},
       {"the last cell of row 25", [](Screen& x) { x.SetCell(25, 80, 'z', 12); x.SetCell(24, 80, 'y', 10); }},
       {"a scroll with the key line on", [](Screen& x) { x.MoveCursor(24, 5); x.LineEnd(); Write(x, "after"); }},
+      {"three scrolls with the key line on", [](Screen& x) { for (int i = 0; i < 3; ++i) { x.LineEnd(); Write(x, "k" + std::to_string(i)); } }},
       {"the key line hidden", [](Screen& x) { x.SetKeyLine(false); }},
+      {"a row changed, then scrolled off before it was shown",
+       [](Screen& x) { x.MoveCursor(1, 1); Write(x, "changed"); x.MoveCursor(24, 1); x.LineEnd(); }},
       {"blanks over text", [](Screen& x) { x.MoveCursor(22, 3); Write(x, std::string(20, ' ')); }},
       {"a row shortened", [](Screen& x) { x.MoveCursor(21, 10); Write(x, std::string(71, ' ')); x.MoveCursor(1, 1); }},
+      {"insert mode", [](Screen& x) { x.SetInsertCursor(true); }},
+      {"overwrite mode", [](Screen& x) { x.SetInsertCursor(false); }},
       {"cleared again", [](Screen& x) { x.Clear(); }},
   };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change(s);
-    PresentInto(r, s, vt);
-    ExpectShows(vt, s);
+  for (Term t : {kBce, kNoBce, Term{30, 90, true, true}, Term{30, 90, true, false}}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    std::uint64_t scrolled = s.ScrollCount();
+    std::vector<std::string> history, history_colours;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(s);
+      CollectScrolledOff(s, scrolled, history, history_colours);
+      d.Present(s);
+      ExpectShows(d.vt, s, t);
+      ExpectHistory(d.vt, history, history_colours);
+    }
+    EXPECT_EQ(history.size(), 41u);
+    EXPECT_EQ(history[40].substr(0, 7), "changed");
   }
 }
 
 // A long run of output scrolls by the terminal's own line feeds: one line
 // costs about its own characters, not a repaint of the window.
 TEST(RendererTest, ScrollingOneLineSendsAboutThatLine) {
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    s.SetKeyLine(false);
+    Drawn d(t);
+    for (int i = 0; i < 24; ++i) {
+      Write(s, std::string(60, static_cast<char>('a' + i)));
+      s.LineEnd();
+    }
+    d.Present(s);
+    Write(s, std::string(60, 'z'));
+    s.LineEnd();
+    int scrolls = d.vt.Scrolls();
+    std::string out = d.Present(s);
+    ExpectShows(d.vt, s, t);
+    EXPECT_EQ(d.vt.Scrolls(), scrolls + 1);
+    // The line and a few moves; without bce the blank row that comes in at
+    // the bottom is painted black too.
+    EXPECT_LE(out.size(), t.bce ? 70u : 160u);
+    // The row of a's left before the first frame; the b's left now.
+    EXPECT_EQ(d.vt.History(), std::vector<std::string>{std::string(60, 'b') + std::string(20, ' ')});
+  }
+}
+
+// Forty rows written at once, more than the text window holds: all of them
+// reach the scrollback in order, the first ones included, and the screen
+// shows the last ones.
+TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
+  for (const Term& t : {kBce, kNoBce, Term{30, 80, true, true}}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    s.SetKeyLine(false);
+    s.Clear();
+    Drawn d(t);
+    d.Present(s);
+    std::uint64_t scrolled = s.ScrollCount();
+    Write(s, "Results:");
+    s.LineEnd();
+    for (int i = 1; i <= 40; ++i) {
+      Write(s, "Number of units = " + std::to_string(100 * i));
+      s.LineEnd();
+    }
+    std::vector<std::string> history, colours;
+    CollectScrolledOff(s, scrolled, history, colours);
+    ASSERT_EQ(history.size(), 18u);
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+    ExpectHistory(d.vt, history, colours);
+    EXPECT_EQ(history[0], Line("Results:"));
+    EXPECT_EQ(history[1], Line("Number of units = 100"));
+  }
+}
+
+// More rows left the top than the screen keeps: the last ones kept still
+// reach the scrollback, and the screen is right.
+TEST(RendererTest, MoreRowsThanTheScreenKeepsBetweenTwoFrames) {
   Screen s;
-  s.SetKeyLine(false);
-  Renderer r(true);
-  VtInterpreter vt;
-  for (int i = 0; i < 24; ++i) {
-    Write(s, std::string(60, static_cast<char>('a' + i)));
+  Drawn d(kBce);
+  d.Present(s);
+  for (int i = 0; i < Screen::kKeptRows + 50; ++i) {
+    Write(s, "row " + std::to_string(i));
     s.LineEnd();
   }
-  PresentInto(r, s, vt);
-  Write(s, std::string(60, 'z'));
-  s.LineEnd();
-  int scrolls = vt.Scrolls();
-  std::string out = PresentInto(r, s, vt);
-  ExpectShows(vt, s);
-  EXPECT_EQ(vt.Scrolls(), scrolls + 1);
-  EXPECT_LT(out.size(), 100u);
+  d.Present(s);
+  ExpectShows(d.vt, s);
+  ASSERT_EQ(d.vt.History().size(), static_cast<std::size_t>(Screen::kKeptRows));
+  EXPECT_EQ(d.vt.History().back(), Line("row " + std::to_string(Screen::kKeptRows + 50 - 24)));
+}
+
+// On a terminal with bce the menu costs little more than its characters:
+// within 1.5 times the bytes of their UTF-8 and the colour changes between
+// them, drawn on a cleared screen and drawn from scratch with the modes.
+TEST(RendererTest, TheMenuCostsLittleMoreThanItsCharacters) {
+  Screen menu = MenuScreen();
+  Screen cleared = menu;
+  cleared.Clear();
+  std::size_t visible = 0;
+  int colour = -1;
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Screen::Cell& cell = menu.At(r, c);
+      if (cell.ch == ' ') continue;
+      visible += std::string_view(Cp437ToUtf8(cell.ch)).size();
+      if (cell.colour != colour) ++visible, colour = cell.colour;
+    }
+  Drawn d(kBce);
+  d.Present(cleared);
+  std::string on_cleared = d.Present(menu);
+  ExpectShows(d.vt, menu);
+  EXPECT_LE(on_cleared.size(), visible * 3 / 2);
+  std::string from_scratch;
+  d.renderer.Redraw(menu, from_scratch);
+  EXPECT_LE(from_scratch.size(), visible * 3 / 2);
 }
 
 TEST(RendererTest, NothingChangedSendsNothing) {
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    EXPECT_EQ(d.Present(s), "");
+    s.MoveCursor(20, 1);
+    std::string moved = d.Present(s);
+    EXPECT_LE(moved.size(), 8u);
+    ExpectShows(d.vt, s, t);
+  }
+}
+
+// Insert mode shows as a block cursor, overwrite as an underline; the
+// shape is sent only when it changes, and again after a redraw.
+TEST(RendererTest, TheCursorShowsTheEditorsMode) {
   Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt;
-  PresentInto(r, s, vt);
-  EXPECT_EQ(PresentInto(r, s, vt), "");
-  s.MoveCursor(20, 1);
-  std::string moved = PresentInto(r, s, vt);
-  EXPECT_LE(moved.size(), 8u);
-  ExpectShows(vt, s);
+  Drawn d(kBce);
+  EXPECT_NE(d.Present(s).find(Renderer::kOverwriteCursor), std::string::npos);
+  EXPECT_EQ(d.vt.CursorShape(), 3);
+  s.SetInsertCursor(true);
+  EXPECT_EQ(d.Present(s), Renderer::kInsertCursor);
+  EXPECT_EQ(d.vt.CursorShape(), 1);
+  Write(s, "4");
+  EXPECT_EQ(d.Present(s).find("\x1b["), std::string::npos);  // the character only
+  s.SetInsertCursor(false);
+  EXPECT_EQ(d.Present(s), Renderer::kOverwriteCursor);
+  s.SetInsertCursor(true);
+  d.renderer.Invalidate();
+  d.vt.Feed("\x1b[0 q");
+  d.Present(s);
+  EXPECT_EQ(d.vt.CursorShape(), 1);
 }
 
 // After the terminal was written over (a resize, a resumed program), a
 // redraw shows everything again; so does the first frame after Invalidate.
 TEST(RendererTest, RedrawRepairsAScribbledTerminal) {
-  Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt;
-  PresentInto(r, s, vt);
-  vt.Feed("\x1b[0m\x1b[?7h\x1b[r\x1b[3;3Hscribble\x1b[25;70Hmore scribble");
-  std::string out;
-  r.Redraw(s, out);
-  vt.Feed(out);
-  ExpectShows(vt, s);
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s = MenuScreen();
+    Drawn d(t);
+    d.Present(s);
+    d.vt.Feed("\x1b[0m\x1b[?7h\x1b[5;20r\x1b[3;3Hscribble\x1b[25;70Hmore scribble\x1b[0 q");
+    std::string out;
+    d.renderer.Redraw(s, out);
+    d.vt.Feed(out);
+    ExpectShows(d.vt, s, t);
 
-  vt.Feed("\x1b[0m\x1b[?25l\x1b[10;10Hscribble");
-  r.Invalidate();
-  PresentInto(r, s, vt);
-  ExpectShows(vt, s);
+    d.vt.Feed("\x1b[0m\x1b[?25l\x1b[10;10Hscribble");
+    d.renderer.Invalidate();
+    d.Present(s);
+    ExpectShows(d.vt, s, t);
+  }
 }
 
 TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
   Screen s = MenuScreen();
-  Renderer r(true);
+  Renderer r(true, true);
   std::string out;
   r.Present(s, out);
   out.clear();
@@ -265,35 +476,40 @@ TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
 
 TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
   Screen s = MenuScreen();
-  Renderer r(true);
-  VtInterpreter vt;
-  PresentInto(r, s, vt);
-  vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
-  vt.Feed(Renderer::kRestoreModes);
-  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
-  EXPECT_TRUE(vt.Autowrap());
-  EXPECT_TRUE(vt.CursorVisible());
-  EXPECT_EQ(vt.ScrollTop(), 1);
-  EXPECT_EQ(vt.ScrollBottom(), 25);
-  EXPECT_EQ(vt.Foreground(), VtInterpreter::kDefault);
-  EXPECT_EQ(vt.Background(), VtInterpreter::kDefault);
-  EXPECT_EQ(vt.CursorRow(), 19);
-  EXPECT_EQ(vt.CursorCol(), 30);
-  EXPECT_EQ(vt.RowText(5), s.RowText(5));
+  s.SetInsertCursor(true);
+  Drawn d(kBce);
+  d.Present(s);
+  d.vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
+  d.vt.Feed(Renderer::kRestoreModes);
+  EXPECT_EQ(d.vt.Errors(), std::vector<std::string>{});
+  EXPECT_TRUE(d.vt.Autowrap());
+  EXPECT_TRUE(d.vt.CursorVisible());
+  EXPECT_EQ(d.vt.CursorShape(), 0);
+  EXPECT_EQ(d.vt.ScrollTop(), 1);
+  EXPECT_EQ(d.vt.ScrollBottom(), 25);
+  EXPECT_EQ(d.vt.Foreground(), VtInterpreter::kDefault);
+  EXPECT_EQ(d.vt.Background(), VtInterpreter::kDefault);
+  EXPECT_EQ(d.vt.CursorRow(), 19);
+  EXPECT_EQ(d.vt.CursorCol(), 30);
+  EXPECT_EQ(d.vt.RowText(5), s.RowText(5));
 }
 
 // Random writes, moves, line ends, clears and key-line changes, presented
-// every few steps: the terminal always shows the screen.
+// every few steps: the terminal always shows the screen, and its
+// scrollback holds every row that left the top (the last ones the screen
+// keeps, where more left between two frames).
 TEST(RendererTest, RandomScreensStayInStep) {
   std::mt19937 random(2024);
-  for (bool utf8 : {true, false}) {
+  for (Term t : {Term{26, 81, true, true}, Term{26, 81, false, true}, Term{25, 80, true, false}, Term{27, 80, false, false}}) {
+    SCOPED_TRACE(t.Name());
     Screen s;
-    Renderer r(utf8);
-    VtInterpreter vt(26, 81, '#');
+    Drawn d(t);
+    std::uint64_t scrolled = s.ScrollCount();
+    std::vector<std::string> history, history_colours;
     for (int frame = 0; frame < 400; ++frame) {
       int ops = static_cast<int>(random() % 40);
       for (int i = 0; i < ops; ++i) {
-        switch (random() % 12) {
+        switch (random() % 13) {
           case 0: s.MoveCursor(1 + static_cast<int>(random() % 24), 1 + static_cast<int>(random() % 80)); break;
           case 1: s.SetForeground(static_cast<int>(random() % 16)); break;
           case 2: s.LineEnd(); break;
@@ -308,6 +524,7 @@ TEST(RendererTest, RandomScreensStayInStep) {
           case 7:
             for (int n = static_cast<int>(random() % 30); n > 0; --n) s.LineEnd();
             break;
+          case 8: s.SetInsertCursor(random() % 2 == 0); break;
           default: {
             std::string text;
             for (int n = static_cast<int>(random() % 90); n > 0; --n) text += static_cast<char>(0x20 + random() % 95);
@@ -315,11 +532,286 @@ TEST(RendererTest, RandomScreensStayInStep) {
           }
         }
       }
-      PresentInto(r, s, vt);
+      std::vector<std::string> text, colours;
+      CollectScrolledOff(s, scrolled, text, colours, t.utf8);
+      if (text.size() > static_cast<std::size_t>(Screen::kKeptRows)) {
+        text.erase(text.begin(), text.end() - Screen::kKeptRows);
+        colours.erase(colours.begin(), colours.end() - Screen::kKeptRows);
+      }
+      if (frame > 0) {  // the first frame is drawn afresh: nothing before it counts
+        history.insert(history.end(), text.begin(), text.end());
+        history_colours.insert(history_colours.end(), colours.begin(), colours.end());
+      }
+      d.Present(s);
       SCOPED_TRACE("frame " + std::to_string(frame));
-      ExpectShows(vt, s, 26, 81, utf8);
+      ExpectShows(d.vt, s, t);
+      ExpectHistory(d.vt, history, history_colours);
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// A terminal smaller than the screen at the end: the cleared screen with
+// the function-key line on its bottom row, or the text window's rows up to
+// the cursor's, cut to its width, all in the terminal's own colours, the
+// cursor on a line of its own.
+TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
+  Screen cleared;
+  cleared.SetKeyLine(true);
+  Screen broken = MenuScreen();
+  for (char c : std::string_view("4*Break*")) broken.PutChar(static_cast<std::uint8_t>(c));
+  broken.LineEnd();
+  for (char c : std::string_view("Hit any key to return to system")) broken.PutChar(static_cast<std::uint8_t>(c));
+  broken.LineEnd();
+  Screen broken_key_line = broken;  // shown with Ctrl+T; a key typed at the end
+  broken_key_line.SetKeyLine(true);
+  broken_key_line.PutChar('x');
+  struct Case {
+    const char* what;
+    const Screen& screen;
+    int cols, rows;
+    std::vector<std::string> rows_shown;  // from row 1, the rest blank
+    int cursor_row, cursor_col;
+  };
+  const std::string key_line = "1       2       3       4       5       6       7       8       9       10      ";
+  const Case cases[] = {
+      {"cleared, 70x20", cleared, 70, 20, std::vector<std::string>(19, "") , 1, 1},
+      {"cleared, 90x20", cleared, 90, 20, std::vector<std::string>(19, ""), 1, 1},
+      {"cleared, 60x30", cleared, 60, 30, std::vector<std::string>(24, ""), 1, 1},
+      {"Ctrl+C, 70x20", broken, 70, 20, {}, 20, 1},
+      {"Ctrl+C with the key line, 70x20", broken_key_line, 70, 20, {}, 19, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Renderer r(true, true);
+    std::string out;
+    r.Present(c.screen, out);  // drawn while it was large enough
+    r.SetTerminalSize(c.cols, c.rows);
+    r.StartEnding();
+    out.clear();
+    r.EndOnSmallTerminal(c.screen, out);
+    EXPECT_LT(out.find("\x1b[0m"), out.find("\x1b[2J"));
+    VtInterpreter vt(c.rows, c.cols, '#', true);
+    vt.Feed("\x1b[41m");  // whatever was in force before
+    vt.Feed(out);
+    EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+    const int width = std::min(c.cols, 80);
+    std::vector<std::string> expected = c.rows_shown;
+    if (expected.empty()) {  // the last rows of the screen, up to the cursor's (row 21)
+      const int shown = c.screen.KeyLineOn() ? c.rows - 1 : c.rows;
+      for (int row = 21 - shown + 1; row <= 21; ++row) expected.push_back(c.screen.RowText(row));
+      if (c.screen.KeyLineOn()) expected.push_back(key_line);
+    } else {
+      expected.push_back(key_line);
+    }
+    for (int row = 1; row <= c.rows; ++row) {
+      std::string want = row <= static_cast<int>(expected.size()) ? expected[static_cast<std::size_t>(row - 1)] : "";
+      want = Line(want);
+      // Cut to the terminal's width, in characters.
+      std::string cut;
+      int n = 0;
+      for (std::size_t i = 0; i < want.size() && n < width; ++i) {
+        cut += want[i];
+        if ((static_cast<unsigned char>(want[i]) & 0xc0) != 0x80 && ++n == width) {
+          while (i + 1 < want.size() && (static_cast<unsigned char>(want[i + 1]) & 0xc0) == 0x80) cut += want[++i];
+        }
+      }
+      EXPECT_EQ(vt.RowText(row), cut + std::string(static_cast<std::size_t>(c.cols - width), ' ')) << "row " << row;
+      for (int col = 1; col <= c.cols; ++col) {
+        EXPECT_EQ(vt.At(row, col).bg, VtInterpreter::kDefault) << row << "," << col;
+        EXPECT_EQ(vt.At(row, col).fg, VtInterpreter::kDefault) << row << "," << col;
+      }
+    }
+    EXPECT_EQ(vt.CursorRow(), c.cursor_row);
+    EXPECT_EQ(vt.CursorCol(), c.cursor_col);
+    EXPECT_TRUE(vt.CursorVisible());
+  }
+}
+
+// ---- The real program, shown on the test terminal as the real terminal
+// shows it.
+
+struct VtDisplay : Display {
+  explicit VtDisplay(const Term& t) : drawn(t) {}
+  void Present(const Screen& s) override {
+    std::string out;
+    drawn.renderer.Present(s, out);
+    Feed(out);
+  }
+  void Redraw(const Screen& s) override {
+    std::string out;
+    drawn.renderer.Redraw(s, out);
+    Feed(out);
+  }
+  void Beep() override {}
+  void StartEnding() override {
+    drawn.renderer.StartEnding();
+    ending_from = sent.size();
+  }
+  void Feed(const std::string& out) {
+    drawn.vt.Feed(out);
+    sent += out;
+  }
+  Drawn drawn;
+  std::string sent;                           // everything written to the terminal
+  std::size_t ending_from = std::string::npos;  // where the end began
+};
+
+struct Program {
+  explicit Program(const Term& t) : term(t), display(t) {}
+  Program& Type(std::string_view text) {
+    for (char c : text) keys.Add(Key::Char(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  Program& Press(KeyCode code) {
+    keys.Add(Key::Of(code));
+    return *this;
+  }
+  // Runs `check` when the program waits for the next key.
+  Program& Then(std::function<void()> check) {
+    keys.Add(std::move(check));
+    return *this;
+  }
+  // Runs the program until it ends; then shows its last screen, as main()
+  // does. The exit status.
+  std::optional<int> Run() {
+    try {
+      RunMainMenu(session, kCalculations);
+    } catch (const testing::ScriptExhausted&) {
+      return std::nullopt;
+    } catch (const ProgramExit& exit) {
+      display.Present(console.screen());
+      return exit.status;
+    }
+  }
+  const VtInterpreter& vt() const { return display.drawn.vt; }
+  // What was written from the start of the end on.
+  std::string End() const {
+    return display.ending_from == std::string::npos ? std::string() : display.sent.substr(display.ending_from);
+  }
+
+  Term term;
+  F1Trap trap;
+  testing::ScriptedKeyboard keys{trap};
+  VtDisplay display;
+  Console console{keys, trap, &display};
+  Session session{console};
+};
+
+// After the end, the whole terminal (the screen and what lies outside it)
+// has the terminal's own colours: cleared, with the function-key line on
+// row 25 and the cursor at the start of row 1.
+void ExpectClearedInTheTerminalsColours(const Program& p) {
+  const VtInterpreter& vt = p.vt();
+  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+  int coloured = 0;
+  for (int row = 1; row <= p.term.rows; ++row) {
+    std::string want = row == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
+    EXPECT_EQ(vt.RowText(row), want + std::string(static_cast<std::size_t>(p.term.cols) - want.size(), ' ')) << "row " << row;
+    for (int col = 1; col <= p.term.cols; ++col)
+      coloured += vt.At(row, col).bg != VtInterpreter::kDefault || vt.At(row, col).fg != VtInterpreter::kDefault;
+  }
+  EXPECT_EQ(coloured, 0) << "cells not in the terminal's own colours";
+  EXPECT_EQ(vt.CursorRow(), 1);
+  EXPECT_EQ(vt.CursorCol(), 1);
+  EXPECT_EQ(vt.Foreground(), VtInterpreter::kDefault);
+  EXPECT_EQ(vt.Background(), VtInterpreter::kDefault);
+}
+
+// The end sets the terminal's own colours before anything else, the last
+// erase included, and no other colour after them.
+void ExpectEndsInTheTerminalsColours(const std::string& end) {
+  ASSERT_FALSE(end.empty());
+  std::size_t own = end.find("\x1b[0m");
+  ASSERT_NE(own, std::string::npos);
+  EXPECT_EQ(end.find("\x1b[", 0), end.find("\x1b[?25l") == 0 ? 0u : own) << "the first sequence of the end";
+  EXPECT_LT(own, end.find("\x1b[2J") == std::string::npos ? end.size() : end.find("\x1b[2J"));
+  for (std::size_t at = end.find('m', own + 4); at != std::string::npos; at = end.find('m', at + 1)) {
+    std::size_t start = end.rfind("\x1b[", at);
+    std::string sequence = end.substr(start, at + 1 - start);
+    bool sgr = sequence.find_first_not_of("0123456789;", 2) == sequence.size() - 1;
+    EXPECT_FALSE(sgr && sequence != "\x1b[0m") << "a colour after the end began: " << sequence.substr(1);
+  }
+}
+
+const Term kTerms[] = {kBce, kNoBce, Term{25, 80, false, true}, Term{30, 100, true, true}, Term{30, 100, false, false}};
+
+// The menu waits at its white prompt (the frame, drawn last, is green),
+// with the cursor showing the editor's mode; choice 5 ends on a cleared
+// screen in the terminal's own colours.
+TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
+  for (const Term& t : kTerms) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    p.Then([&p] {
+       ExpectShows(p.vt(), p.console.screen(), p.term);
+       EXPECT_EQ(p.vt().Foreground(), 7);
+       EXPECT_EQ(p.vt().CursorShape(), 3);
+     })
+        .Press(KeyCode::kInsert)
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Type("5")
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Press(KeyCode::kEnter);
+    EXPECT_EQ(p.Run(), 0);
+    ExpectEndsInTheTerminalsColours(p.End());
+    ExpectClearedInTheTerminalsColours(p);
+  }
+}
+
+// Ctrl+C: "*Break*" and "Hit any key to return to system" in the
+// terminal's own colours, the rest of the screen as it was; what lies
+// outside the screen in the terminal's own colours too.
+TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
+  for (const Term& t : kTerms) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    auto check = [&p](int cursor_row) {
+      const VtInterpreter& vt = p.vt();
+      EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+      const Screen& s = p.console.screen();
+      for (int row = 1; row <= Screen::kRows; ++row)
+        EXPECT_EQ(vt.RowText(row).substr(0, ExpectedText(s, row, p.term.utf8).size()), ExpectedText(s, row, p.term.utf8)) << row;
+      for (int row = 1; row <= p.term.rows; ++row) {
+        for (int col = 1; col <= p.term.cols; ++col) {
+          const bool break_text = (row == 19 && col >= 31 && col <= 37) || (row == 20 && col <= 31);
+          const bool outside = row > Screen::kRows || col > Screen::kCols;
+          const VtInterpreter::Cell& cell = vt.At(row, col);
+          if (break_text || outside) {
+            EXPECT_EQ(cell.bg, VtInterpreter::kDefault) << row << "," << col;
+            EXPECT_EQ(cell.fg, VtInterpreter::kDefault) << row << "," << col;
+          } else {
+            EXPECT_EQ(cell.bg, 0) << row << "," << col;
+          }
+        }
+      }
+      EXPECT_EQ(vt.RowColours(19).substr(0, 40), ".a" + std::string(14, '.') + "7777.7777777.7-------...");
+      EXPECT_EQ(vt.CursorRow(), cursor_row);
+      EXPECT_EQ(vt.Foreground(), VtInterpreter::kDefault);
+    };
+    p.Type("4").Press(KeyCode::kCtrlC).Then([&check] { check(20); }).Type("x");
+    EXPECT_EQ(p.Run(), kBreakExitStatus);
+    check(21);
+    EXPECT_EQ(p.vt().CursorCol(), 1);
+    ExpectEndsInTheTerminalsColours(p.End());
+  }
+}
+
+// Many rows written at once (a long table): every row that leaves the top
+// reaches the terminal's scrollback, however fast they come.
+TEST(ProgramOnTheTerminal, EveryRowOfALongOutputReachesTheScrollback) {
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    p.console.SetKeyLine(false);
+    p.console.ClearScreen();
+    p.console.Flush();
+    for (int i = 1; i <= 300; ++i) p.console.WriteText("Row " + std::to_string(i), true);
+    p.console.Flush();
+    ExpectShows(p.vt(), p.console.screen(), t);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 300 - 23; ++i) expected.push_back(Line("Row " + std::to_string(i)));
+    EXPECT_EQ(p.vt().History(), expected);
   }
 }
 

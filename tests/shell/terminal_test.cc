@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "shell/console.h"
 #include "support/vt_interpreter.h"
@@ -106,7 +107,7 @@ TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
   termios before = ModesOf(pty.slave);
   F1Trap trap;
   {
-    Terminal t(pty.slave, pty.slave, trap);
+    Terminal t(pty.slave, pty.slave, trap, true);
     termios raw = ModesOf(pty.slave);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
@@ -120,7 +121,7 @@ TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
 TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   trap.Arm();
   pty.Type("ab\x1bOP");
   pty.Type("c\x1b[11");  // the rest of the sequence comes in a later write
@@ -137,7 +138,7 @@ TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
 TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   Screen s;
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
@@ -162,7 +163,7 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
 TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   Pty pty(60, 20);
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   Screen s;
   s.PutChar('x');
   t.Present(s);
@@ -180,10 +181,60 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   EXPECT_EQ(vt.RowText(25), "1       2       3       4       5       6       7       8       9       10      ");
 }
 
+// Ending while the terminal is too small leaves the program's last screen
+// fitted to it (here the cleared screen with the function-key line on its
+// bottom row), not the notice, with the cursor on a line of its own.
+TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
+  Pty pty(70, 20);
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap, true);
+  testing::VtInterpreter vt(20, 70, '#');
+  Screen s;
+  s.PutChar('x');
+  t.Present(s);
+  vt.Feed(pty.ReadUntil([](const std::string& got) { return got.ends_with("(now 70x20)"); }));
+  t.StartEnding();
+  s.Clear();
+  s.SetKeyLine(true);
+  t.Present(s);
+  t.Close();
+  vt.Feed(pty.ReadUntilEndsWith(Renderer::kRestoreModes));
+  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+  for (int row = 1; row < 20; ++row) EXPECT_EQ(vt.RowText(row), std::string(70, ' ')) << row;
+  EXPECT_EQ(vt.RowText(20), "1       2       3       4       5       6       7       8       9     ");
+  EXPECT_EQ(vt.At(20, 1).fg, testing::VtInterpreter::kDefault);
+  EXPECT_EQ(vt.At(1, 1).bg, testing::VtInterpreter::kDefault);
+  EXPECT_EQ(vt.CursorRow(), 1);
+  EXPECT_EQ(vt.CursorCol(), 1);
+}
+
+// Insert mode shows as a block cursor, overwrite as an underline, and the
+// terminal gets its own shape back at the end.
+TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap, true);
+  Console console(t, trap, &t);
+  testing::VtInterpreter vt(25, 80, '#');
+  std::thread program([&console] { console.ReadText("> "); });
+  vt.Feed(pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kOverwriteCursor) != std::string::npos; }));
+  EXPECT_EQ(vt.CursorShape(), 3);
+  pty.Type("a\x1b[2~");  // Insert
+  vt.Feed(pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kInsertCursor) != std::string::npos; }));
+  EXPECT_EQ(vt.CursorShape(), 1);
+  pty.Type("b\r");
+  program.join();
+  t.Close();
+  vt.Feed(pty.ReadUntilEndsWith(Renderer::kRestoreModes));
+  EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(vt.CursorShape(), 0);
+  EXPECT_EQ(vt.RowText(1).substr(0, 4), "> ab");
+}
+
 TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap);
+  Terminal t(pty.slave, pty.slave, trap, true);
   pty.Type("z");
   EXPECT_EQ(t.WaitKey(), Key::Char('z'));
   ::close(pty.master);
@@ -211,7 +262,7 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
     F1Trap trap;
-    Terminal t(pty.slave, pty.slave, trap);
+    Terminal t(pty.slave, pty.slave, trap, true);
     Screen s;
     t.Present(s);
     end();
@@ -224,6 +275,8 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
   EXPECT_NE(out.find(Renderer::kRestoreModes), std::string::npos);
+  // The cursor's own shape back too, on this async-signal-safe path.
+  EXPECT_NE(Renderer::kRestoreModes.find("\x1b[0 q"), std::string_view::npos);
 }
 
 TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExceptions) {

@@ -5,8 +5,8 @@
 
 namespace quelbix::testing {
 
-VtInterpreter::VtInterpreter(int rows, int cols, char junk)
-    : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols)), bottom_(rows) {
+VtInterpreter::VtInterpreter(int rows, int cols, char junk, bool bce)
+    : rows_(rows), cols_(cols), bce_(bce), cells_(static_cast<std::size_t>(rows * cols)), bottom_(rows) {
   for (Cell& cell : cells_) cell.glyph = std::string(1, junk);
 }
 
@@ -59,6 +59,13 @@ void VtInterpreter::Feed(std::string_view bytes) {
           params_.clear();
         } else if (ch == '(') {
           state_ = State::kEscCharset;
+        } else if (ch == 'M') {  // reverse index
+          if (row_ == top_) {
+            Error("reverse index on the top row: it would scroll down");
+          } else if (row_ > 1) {
+            --row_;
+          }
+          wrap_pending_ = false;
         } else if (ch == '7') {
           saved_row_ = row_;
           saved_col_ = col_;
@@ -117,19 +124,32 @@ void VtInterpreter::LineFeed() {
 }
 
 void VtInterpreter::ScrollUp() {
+  if (top_ == 1 && bottom_ == rows_) {
+    history_.push_back(RowText(1));
+    history_colours_.push_back(RowColours(1));
+  }
   for (int r = top_; r < bottom_; ++r)
     for (int c = 1; c <= cols_; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
   Erase(bottom_, 1, cols_);
   ++scrolls_;
 }
 
-// Erased cells take the current background.
+// Erased cells take the current background, or without bce the
+// terminal's own.
 void VtInterpreter::Erase(int row, int from_col, int to_col) {
-  for (int c = from_col; c <= to_col; ++c) cells_[Index(row, c)] = Cell{" ", kDefault, bg_};
+  for (int c = from_col; c <= to_col; ++c) cells_[Index(row, c)] = Cell{" ", kDefault, bce_ ? bg_ : kDefault};
 }
 
 void VtInterpreter::Csi(char final_byte) {
   std::string what = "CSI " + params_ + final_byte;
+  if (params_.size() <= 2 && params_.ends_with(' ') && final_byte == 'q') {  // the cursor's shape
+    if (params_.size() == 1 || (params_[0] >= '0' && params_[0] <= '6')) {
+      cursor_shape_ = params_.size() == 1 ? 0 : params_[0] - '0';
+    } else {
+      Error(what);
+    }
+    return;
+  }
   bool is_private = !params_.empty() && params_[0] == '?';
   std::vector<int> p;
   {
@@ -175,9 +195,13 @@ void VtInterpreter::Csi(char final_byte) {
       col_ = std::clamp(param(1, 1), 1, cols_);
       break;
     case 'C': col_ = std::min(cols_, col_ + param(0, 1)); break;
+    case 'A': row_ = std::max(row_ > bottom_ ? 1 : top_, row_ - param(0, 1)); break;
     case 'J':
       if (p[0] == 2) {
         for (int r = 1; r <= rows_; ++r) Erase(r, 1, cols_);
+      } else if (p[0] == 0) {
+        Erase(row_, col_, cols_);
+        for (int r = row_ + 1; r <= rows_; ++r) Erase(r, 1, cols_);
       } else {
         Error(what);
       }

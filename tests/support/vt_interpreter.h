@@ -24,8 +24,9 @@ class VtInterpreter {
 
   // A terminal of `rows` by `cols` (at least 25 by 80), its screen filled
   // with `junk` in the terminal's own colours, as if another program had
-  // left it there.
-  explicit VtInterpreter(int rows = 25, int cols = 80, char junk = ' ');
+  // left it there. `bce`: erased cells take the current background colour
+  // (xterm); without it they take the terminal's own (GNU screen).
+  explicit VtInterpreter(int rows = 25, int cols = 80, char junk = ' ', bool bce = true);
 
   void Feed(std::string_view bytes);
 
@@ -46,6 +47,13 @@ class VtInterpreter {
   int Bells() const { return bells_; }
   // How often rows scrolled off the top of the scroll region.
   int Scrolls() const { return scrolls_; }
+  // The rows that went into the scrollback (rows that scrolled off the top
+  // while the whole screen scrolled), oldest first, as RowText gives them,
+  // and their RowColours.
+  const std::vector<std::string>& History() const { return history_; }
+  const std::vector<std::string>& HistoryColours() const { return history_colours_; }
+  // The cursor's shape as last set (0, the terminal's own, until then).
+  int CursorShape() const { return cursor_shape_; }
   // Characters written while the cursor was visible (a frame should hide it).
   int PrintsWithCursorShown() const { return visible_prints_; }
   const std::vector<std::string>& Errors() const { return errors_; }
@@ -61,6 +69,7 @@ class VtInterpreter {
 
   int rows_;
   int cols_;
+  bool bce_;
   std::vector<Cell> cells_;
   int row_ = 1;
   int col_ = 1;
@@ -78,6 +87,9 @@ class VtInterpreter {
   int bells_ = 0;
   int scrolls_ = 0;
   int visible_prints_ = 0;
+  int cursor_shape_ = 0;
+  std::vector<std::string> history_;
+  std::vector<std::string> history_colours_;
   std::vector<std::string> errors_;
 
   // The parser.

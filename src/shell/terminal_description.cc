@@ -1,0 +1,126 @@
+#include "shell/terminal_description.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace quelbix {
+namespace {
+
+// The compiled format: a header of six little-endian 16-bit numbers (the
+// magic number, then the sizes of the names, the booleans, the numbers, the
+// string offsets and the string table), the names, one byte per boolean, a
+// pad byte to an even offset, the numbers (2 bytes each in the older
+// format, 4 in the newer), one 16-bit offset per string (negative: absent).
+constexpr int kMagicShortNumbers = 0432;
+constexpr int kMagicLongNumbers = 01036;
+constexpr std::size_t kHeaderSize = 12;
+constexpr std::size_t kLargestFile = 1 << 20;
+
+// Capabilities by their place in the standard order.
+constexpr std::size_t kHardCopy = 7;   // boolean "hc"
+constexpr std::size_t kBce = 28;       // boolean "bce"
+constexpr std::size_t kCursorAddress = 10;  // string "cup"
+
+int Short(const std::string& data, std::size_t at) {
+  auto lo = static_cast<unsigned char>(data[at]);
+  auto hi = static_cast<unsigned char>(data[at + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+const char* const kSystemFolders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
+
+}  // namespace
+
+std::optional<TerminalDescription> ReadTerminfoFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string data;
+  data.reserve(4096);
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    data.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (data.size() > kLargestFile) return std::nullopt;
+  }
+  if (data.size() < kHeaderSize) return std::nullopt;
+  const int magic = Short(data, 0);
+  if (magic != kMagicShortNumbers && magic != kMagicLongNumbers) return std::nullopt;
+  const int names = Short(data, 2);
+  const int booleans = Short(data, 4);
+  const int numbers = Short(data, 6);
+  const int strings = Short(data, 8);
+  const int table = Short(data, 10);
+  if (names < 0 || booleans < 0 || numbers < 0 || strings < 0 || table < 0) return std::nullopt;
+  const std::size_t bools_at = kHeaderSize + static_cast<std::size_t>(names);
+  std::size_t numbers_at = bools_at + static_cast<std::size_t>(booleans);
+  numbers_at += numbers_at % 2;
+  const std::size_t number_size = magic == kMagicLongNumbers ? 4 : 2;
+  const std::size_t strings_at = numbers_at + number_size * static_cast<std::size_t>(numbers);
+  const std::size_t table_at = strings_at + 2 * static_cast<std::size_t>(strings);
+  if (table_at + static_cast<std::size_t>(table) > data.size()) return std::nullopt;
+
+  auto boolean = [&](std::size_t index) {
+    return index < static_cast<std::size_t>(booleans) && data[bools_at + index] == 1;
+  };
+  auto has_string = [&](std::size_t index) {
+    return index < static_cast<std::size_t>(strings) && Short(data, strings_at + 2 * index) >= 0;
+  };
+  TerminalDescription d;
+  d.found = true;
+  d.positions_cursor = has_string(kCursorAddress) && !boolean(kHardCopy);
+  d.fills_erased = boolean(kBce);
+  return d;
+}
+
+std::vector<std::string> TerminfoFolders(const char* terminfo, const char* home, const char* terminfo_dirs) {
+  std::vector<std::string> folders;
+  auto system = [&folders] {
+    for (const char* folder : kSystemFolders) folders.emplace_back(folder);
+  };
+  if (terminfo != nullptr && *terminfo != '\0') folders.emplace_back(terminfo);
+  if (home != nullptr && *home != '\0') folders.push_back(std::string(home) + "/.terminfo");
+  if (terminfo_dirs != nullptr && *terminfo_dirs != '\0') {
+    const std::string list = terminfo_dirs;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t end = list.find(':', start);
+      std::string entry = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (entry.empty()) {
+        system();
+      } else {
+        folders.push_back(entry);
+      }
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  system();
+  return folders;
+}
+
+TerminalDescription DescribeTerminal(const char* term, const std::vector<std::string>& folders) {
+  TerminalDescription unknown;
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    unknown.positions_cursor = false;
+    return unknown;
+  }
+  const std::string name = term;
+  if (name.find('/') != std::string::npos || name == "." || name == "..") return unknown;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  for (const std::string& folder : folders) {
+    for (const std::string& letter : {std::string(1, name[0]), std::string(hex)}) {
+      if (auto d = ReadTerminfoFile(folder + "/" + letter + "/" + name)) return *d;
+    }
+  }
+  return unknown;
+}
+
+TerminalDescription DescribeTerminal() {
+  return DescribeTerminal(std::getenv("TERM"),
+                          TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
+}
+
+}  // namespace quelbix

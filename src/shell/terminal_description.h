@@ -1,0 +1,47 @@
+// What the terminal named by $TERM can do, read from its compiled terminal
+// description (terminfo), as the system's terminal library would find it:
+// $TERMINFO, ~/.terminfo, the folders of $TERMINFO_DIRS, then the system's
+// folders, each with the name under its first letter ("x/xterm") or under
+// that letter's hexadecimal code ("78/xterm"). Both compiled formats are
+// read: the older one with 16-bit numbers and the newer one with 32-bit
+// numbers.
+//
+// Two answers matter to the program:
+// - whether the terminal can put the cursor at a row and column at all
+//   (TERM=dumb cannot; nor can a terminal with no TERM): if not, the program
+//   refuses to run;
+// - whether erased cells take the current background colour ("bce"):
+//   where they do not (GNU screen, tmux's own descriptions), the renderer
+//   paints black blanks instead of erasing. A terminal without a
+//   description is assumed not to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelbix {
+
+struct TerminalDescription {
+  bool found = false;            // a description of the terminal was read
+  bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
+  bool fills_erased = false;     // erased cells take the current background
+};
+
+// The description in the compiled file at `path`; nothing when the file is
+// missing, unreadable or not a compiled terminal description.
+std::optional<TerminalDescription> ReadTerminfoFile(const std::string& path);
+
+// The folders searched, in order, for the given values of TERMINFO, HOME
+// and TERMINFO_DIRS (each may be null). An empty entry of TERMINFO_DIRS
+// stands for the system's folders.
+std::vector<std::string> TerminfoFolders(const char* terminfo, const char* home, const char* terminfo_dirs);
+
+// The terminal named `term`, looked up in `folders`. No name, an empty one
+// and "dumb" cannot position the cursor; a name that is not found (or that
+// holds a "/") is assumed to position it, without background-colour erase.
+TerminalDescription DescribeTerminal(const char* term, const std::vector<std::string>& folders);
+// $TERM, looked up where the environment says.
+TerminalDescription DescribeTerminal();
+
+}  // namespace quelbix

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The program under GNU screen (`screen -T screen`, whose erased cells take
+# the outer terminal's own background, not the current one) inside tmux at
+# 80x25: every one of the 2,000 cells is on black at the menu, after a
+# 30-row table and back at the menu, as `tmux capture-pane -p -e -N` shows
+# them.
+#
+# Usage: screen_e2e.sh path/to/quelbix
+# Exit status 0 when all pass, 1 on a failure, 77 when tmux or screen is
+# missing.
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/quelbix" >&2
+  exit 2
+fi
+BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+for tool in tmux screen; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "$tool not found: skipped"
+    exit 77
+  fi
+done
+
+WORK=$(mktemp -d)
+SOCKET="quelbix-screen-e2e-$$"
+unset TMUX STY
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+export SCREENDIR="$WORK/screens"
+mkdir -m 700 "$SCREENDIR"
+TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g status off
+set -g default-terminal screen
+EOF
+cat >"$WORK/screenrc" <<'EOF'
+startup_message off
+defutf8 on
+EOF
+cleanup() {
+  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+DEADLINE_SECONDS=10
+SCENARIO=screen
+failures=0
+fail() {
+  echo "FAIL [$SCENARIO]: $*"
+  failures=$((failures + 1))
+}
+
+cat >"$WORK/run.sh" <<EOF
+screen -c "$WORK/screenrc" -T screen "$BIN"
+echo done > "$WORK/ended"
+exec tail -f /dev/null
+EOF
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "sh $WORK/run.sh"
+
+keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
+screen_text() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO"; }
+show_screen() {
+  echo "---- screen of $SCENARIO:"
+  screen_text | cat -n
+  echo "----"
+}
+wait_line() {
+  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
+  until screen_text | grep -qxF -- "$want"; do
+    if [ $SECONDS -ge $end ]; then
+      fail "no row reads [$want]"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Reads `capture-pane -p -e -N` on standard input and prints how many of
+# the 80x25 cells are not on black. The capture gives the colours as SGR
+# sequences wherever they change, the background carrying over from one
+# row to the next; a cell the capture leaves out was never written and
+# shows the terminal's own background.
+cells_not_black() {
+  local line bg=default cells=0 others=0 i n seq codes code skip
+  while IFS= read -r line; do
+    i=0
+    n=${#line}
+    while [ "$i" -lt "$n" ]; do
+      if [ "${line:i:2}" = $'\e[' ]; then
+        seq=${line:i}
+        seq=${seq%%m*}
+        i=$((i + ${#seq} + 1))
+        codes=${seq:2}
+        [ -n "$codes" ] || codes=0
+        skip=0
+        for code in ${codes//;/ }; do
+          if [ "$skip" -gt 0 ]; then skip=$((skip - 1)); continue; fi
+          case $code in
+            0 | 00 | 49) bg=default ;;
+            40) bg=black ;;
+            4[1-7] | 10[0-7]) bg=other ;;
+            38) skip=2 ;;
+            48) bg=other; skip=2 ;;
+          esac
+        done
+      else
+        cells=$((cells + 1))
+        [ "$bg" = black ] || others=$((others + 1))
+        i=$((i + 1))
+      fi
+    done
+  done
+  echo $((others + 2000 - cells))
+}
+
+check_black() {
+  local what=$1 not_black
+  not_black=$("${TMUX_CMD[@]}" capture-pane -p -e -N -t "$SCENARIO" | cells_not_black)
+  [ "$not_black" = 0 ] || fail "$what: $not_black of the 2000 cells not on black"
+}
+
+MENU_PROMPT=$(printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "              Type choice:")
+if wait_line "$MENU_PROMPT"; then
+  check_black "at the menu"
+  keys 3 Enter
+  wait_line "Choose the parameter for sensitivity analysis:"
+  keys 1 Enter
+  for value in 100 3000 100 25 1000 .8 10 50 100 10; do
+    keys "$value" Enter
+    sleep 0.05
+  done
+  if wait_line "Try another set of data (Y/N) >"; then
+    wait_line "Number of units =     3000          Unit cost =   373.40"
+    check_black "after a 30-row table"
+    keys n Enter
+    wait_line "$MENU_PROMPT"
+    check_black "back at the menu"
+  fi
+  keys 5 Enter
+  end=$((SECONDS + DEADLINE_SECONDS))
+  while [ ! -f "$WORK/ended" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
+  [ -f "$WORK/ended" ] || fail "the program did not end"
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all checks under GNU screen passed"

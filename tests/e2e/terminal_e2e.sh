@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# The program's use of the terminal, in tmux: the terminal's scrollback
+# after a long table, the cursor's shape for insert mode and its return on
+# every way out (on the raw output), Esc with a key typed right after it,
+# the end on a terminal smaller than 80x25, the end in the terminal's own
+# colours, and the refusal of a terminal that cannot position the cursor.
+# Every wait is for screen content (or a file) with a deadline.
+#
+# Usage: terminal_e2e.sh path/to/quelbix
+# Exit status 0 when all pass, 1 on a failure, 77 when tmux is missing.
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/quelbix" >&2
+  exit 2
+fi
+BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux not found: skipped"
+  exit 77
+fi
+
+WORK=$(mktemp -d)
+SOCKET="quelbix-term-e2e-$$"
+unset TMUX
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g status off
+set -g default-terminal screen
+set -g history-limit 1000
+EOF
+cleanup() {
+  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+DEADLINE_SECONDS=10
+failures=0
+fail() {
+  echo "FAIL [$SCENARIO]: $*"
+  failures=$((failures + 1))
+}
+
+# start NAME [COLS ROWS [TERM]]: the program in a session of its own, its
+# raw output recorded from its first byte, its exit status kept.
+start() {
+  SCENARIO=$1
+  local cols=${2:-80} rows=${3:-25} term=${4:-screen}
+  cat >"$WORK/$SCENARIO.sh" <<EOF
+while [ ! -f "$WORK/$SCENARIO.go" ]; do sleep 0.02; done
+sh -c 'echo \$\$ > "$WORK/$SCENARIO.pid"; TERM=$term exec "$BIN"'
+echo \$? > "$WORK/$SCENARIO.status"
+exec tail -f /dev/null
+EOF
+  "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x "$cols" -y "$rows" "sh $WORK/$SCENARIO.sh"
+  "${TMUX_CMD[@]}" pipe-pane -t "$SCENARIO" -o "cat >> $WORK/$SCENARIO.raw"
+  touch "$WORK/$SCENARIO.go"
+}
+
+keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
+screen() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO" "$@"; }
+row() { screen | sed -n "${1}p"; }
+cursor() { "${TMUX_CMD[@]}" display -p -t "$SCENARIO" '#{cursor_y},#{cursor_x}'; }
+show_screen() {
+  echo "---- screen of $SCENARIO:"
+  screen | cat -n
+  echo "----"
+}
+
+# wait_row N TEXT: waits until row N reads TEXT (without trailing blanks).
+wait_row() {
+  local n=$1 want=$2 end=$((SECONDS + DEADLINE_SECONDS))
+  while [ "$(row "$n")" != "$want" ]; do
+    if [ $SECONDS -ge $end ]; then
+      fail "row $n: wanted [$want], got [$(row "$n")]"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# wait_line TEXT: waits until some row reads TEXT.
+wait_line() {
+  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
+  until screen | grep -qxF -- "$want"; do
+    if [ $SECONDS -ge $end ]; then
+      fail "no row reads [$want]"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# wait_end STATUS: waits for the program to end, checks its status.
+wait_end() {
+  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
+  while [ ! -f "$WORK/$SCENARIO.status" ]; do
+    if [ $SECONDS -ge $end ]; then
+      fail "the program did not end"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+  [ "$(cat "$WORK/$SCENARIO.status")" = "$want" ] || fail "exit status $(cat "$WORK/$SCENARIO.status"), wanted $want"
+}
+
+frame_row() {
+  local col=$1 text=$2
+  printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "$(printf '%*s%s' $((col - 3)) '' "$text")"
+}
+KEY_LINE="1       2       3       4       5       6       7       8       9       10"
+wait_menu() { wait_row 19 "$(frame_row 17 "Type choice:")"; }
+
+# The cursor shapes the program sends, in order, from its raw output:
+# 3 an underline (overwrite), 1 a block (insert), 0 the terminal's own.
+shapes() { grep -ao $'\e\[[0-9] q' "$WORK/$SCENARIO.raw" | tr -dc '0-9\n' | tr '\n' ' '; }
+# The last shape sent is the terminal's own.
+check_shape_given_back() {
+  local sent
+  sent=$(shapes)
+  [[ "$sent" == "3 "* && "$sent" == *" 0 " ]] || fail "cursor shapes sent: [$sent]"
+}
+
+# ---- A terminal that cannot position the cursor: one line on standard
+# error, status 1, nothing written to the terminal.
+for term in dumb unset; do
+  SCENARIO="term-$term"
+  if [ $term = unset ]; then run="unset TERM; "; else run="TERM=$term "; fi
+  cat >"$WORK/$SCENARIO.sh" <<EOF
+${run}"$BIN" 2>"$WORK/$SCENARIO.err"
+echo \$? > "$WORK/$SCENARIO.status"
+exec tail -f /dev/null
+EOF
+  "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "sh $WORK/$SCENARIO.sh"
+  if wait_end 1; then
+    [ "$(screen | tr -d ' \n')" = "" ] || fail "wrote to the terminal: [$(screen | head -3)]"
+    err=$(cat "$WORK/$SCENARIO.err")
+    [ "$(wc -l <"$WORK/$SCENARIO.err")" -eq 1 ] && [[ "$err" == *TERM* ]] || fail "said [$err]"
+  fi
+done
+
+# ---- A 40-row table: its heading and first rows stay in the terminal's
+# scrollback, with and without background-colour erase. The cursor is an
+# underline, a block after Insert, and the terminal's own at the end.
+for term in screen xterm; do
+  start "scrollback-$term" 80 25 "$term"
+  if wait_menu; then
+    keys 3 Enter
+    wait_line "Choose the parameter for sensitivity analysis:"
+    keys 1 Enter
+    for value in 100 4000 100 25 1000 .8 10 50 100 10; do
+      keys "$value" Enter
+      sleep 0.05
+    done
+    if wait_row 24 "Try another set of data (Y/N) >"; then
+      history=$(screen -S -100)
+      for line in "Results:" \
+        "Number of units =      100          Unit cost =  5521.01" \
+        "Number of units =      200          Unit cost =  3868.68"; do
+        printf '%s\n' "$history" | grep -qxF -- "$line" || fail "not in the scrollback: [$line]"
+      done
+      [ "$(row 22)" = "Number of units =     4000          Unit cost =   280.05" ] || fail "the last row: [$(row 22)]"
+      keys IC y
+      wait_row 24 "Try another set of data (Y/N) > y"
+      keys BSpace n Enter
+      wait_menu && keys 5 Enter
+      wait_end 0
+      sent=$(shapes)
+      [[ "$sent" == *"3 1 "* ]] || fail "no block cursor after Insert: [$sent]"
+      check_shape_given_back
+    fi
+  fi
+done
+
+# ---- Every other way out gives the cursor's shape back: F1 option 3,
+# Ctrl+C, SIGTERM, SIGHUP. Insert is on each time.
+for way in option ctrl-c sigterm sighup; do
+  start "shape-$way"
+  wait_menu || continue
+  keys IC 2
+  wait_row 19 "$(frame_row 17 "Type choice: 2")"
+  case $way in
+    option)
+      keys F1 Enter
+      wait_row 20 "$(printf '%-76s\xe2\x95\x91' "Options: 1.Continue, 2.Main Menu, 3.Exit >")"
+      keys 3 Enter
+      wait_end 0
+      ;;
+    ctrl-c)
+      keys C-c
+      wait_row 20 "$(printf '%-76s\xe2\x95\x91' "Hit any key to return to system")"
+      keys x
+      wait_end 130
+      ;;
+    sigterm)
+      kill -TERM "$(cat "$WORK/$SCENARIO.pid")"
+      wait_end 143
+      ;;
+    sighup)
+      kill -HUP "$(cat "$WORK/$SCENARIO.pid")"
+      wait_end 129
+      ;;
+  esac
+  check_shape_given_back
+done
+
+# ---- Esc, then a key 10 ms later: the line is erased and the key typed.
+start esc
+if wait_menu; then
+  keys 1 2
+  wait_row 19 "$(frame_row 17 "Type choice: 12")"
+  keys Escape
+  sleep 0.01
+  keys 4
+  wait_row 19 "$(frame_row 17 "Type choice: 4")"
+  keys Escape 3  # at once
+  wait_row 19 "$(frame_row 17 "Type choice: 3")"
+  keys BSpace 5 Enter
+  wait_end 0
+fi
+
+# ---- The end leaves nothing on black: after choice 5 every cell has the
+# terminal's own colours.
+start own-colours 80 25 xterm
+if wait_menu; then
+  keys 5 Enter
+  wait_end 0
+  wait_row 25 "$KEY_LINE"
+  coloured=$("${TMUX_CMD[@]}" capture-pane -p -e -t "$SCENARIO" | grep -c $'\e\[[0-9;]*4[0-7]m')
+  [ "$coloured" -eq 0 ] || fail "$coloured rows still have a background colour after the end"
+  [ "$(cursor)" = "0,0" ] || fail "cursor at $(cursor) after the end"
+fi
+
+# ---- An end while the terminal is too small (70x20) leaves the normal
+# last screen at its size: the cleared screen with the function-key line,
+# or the Ctrl+C lines, and the cursor on a line of its own.
+start small-exit 70 20
+if wait_row 1 "Please enlarge the terminal to 80x25 (now 70x20)"; then
+  keys 5 Enter
+  wait_end 0
+  wait_row 20 "1       2       3       4       5       6       7       8       9"
+  [ "$(screen | sed -n 1,19p | tr -d ' \n')" = "" ] || fail "the screen is not cleared: [$(screen | head -3)]"
+  [ "$(cursor)" = "0,0" ] || fail "cursor at $(cursor), wanted the start of row 1"
+fi
+start small-break 70 20
+if wait_row 1 "Please enlarge the terminal to 80x25 (now 70x20)"; then
+  keys 4 C-c
+  wait_row 20 "Hit any key to return to system"
+  keys x
+  wait_end 130
+  wait_row 18 "$(printf ' \xe2\x95\x91%-14sType choice: 4*Break*' '')"
+  wait_row 19 "Hit any key to return to system"
+  [ "$(cursor)" = "19,0" ] || fail "cursor at $(cursor), wanted the start of row 20"
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all terminal end-to-end checks passed"

@@ -1,0 +1,224 @@
+#include "shell/terminal_description.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace quelbix {
+namespace {
+
+// A compiled description as the terminal library writes it: `long_numbers`
+// picks the newer format (32-bit numbers). Booleans and strings are given
+// by their place in the standard order; every string is "\E[H".
+struct Entry {
+  std::string names = "test|a terminal for tests";
+  std::set<int> booleans;
+  int boolean_count = 38;
+  int number_count = 15;
+  std::set<int> strings;
+  int string_count = 200;
+  bool long_numbers = false;
+};
+
+void Short(std::string& out, int value) {
+  auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>(v >> 8);
+}
+
+std::string Compiled(const Entry& e) {
+  std::string table;
+  std::string offsets;
+  for (int i = 0; i < e.string_count; ++i) {
+    if (e.strings.count(i)) {
+      Short(offsets, static_cast<int>(table.size()));
+      table += std::string("\x1b[H", 3) + '\0';
+    } else {
+      Short(offsets, -1);
+    }
+  }
+  std::string out;
+  Short(out, e.long_numbers ? 01036 : 0432);
+  Short(out, static_cast<int>(e.names.size() + 1));
+  Short(out, e.boolean_count);
+  Short(out, e.number_count);
+  Short(out, e.string_count);
+  Short(out, static_cast<int>(table.size()));
+  out += e.names + '\0';
+  for (int i = 0; i < e.boolean_count; ++i) out += e.booleans.count(i) ? '\1' : '\0';
+  if (out.size() % 2) out += '\0';
+  for (int i = 0; i < e.number_count; ++i) {
+    // 80 columns, 24 lines; the rest absent. A number read with the wrong
+    // width would move every string offset.
+    int n = i == 0 ? 80 : i == 2 ? 24 : -1;
+    Short(out, n);
+    if (e.long_numbers) Short(out, n < 0 ? -1 : 0);
+  }
+  return out + offsets + table;
+}
+
+constexpr int kBce = 28;
+constexpr int kHardCopy = 7;
+constexpr int kCursorAddress = 10;
+
+class TerminalDescriptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quelbix-terminfo-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  // Writes `bytes` as `folder`/`letter`/`name` under the test's folder.
+  std::string Put(const std::string& folder, const std::string& letter, const std::string& name,
+                  const std::string& bytes) {
+    std::string path = dir_ + "/" + folder;
+    ::mkdir(path.c_str(), 0700);
+    path += "/" + letter;
+    ::mkdir(path.c_str(), 0700);
+    path += "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Folder(const std::string& folder) const { return dir_ + "/" + folder; }
+
+  std::string dir_;
+};
+
+TEST_F(TerminalDescriptionTest, ReadsBothFormats) {
+  struct Case {
+    const char* what;
+    Entry entry;
+    bool positions;
+    bool fills;
+  };
+  Entry xterm_like;
+  xterm_like.booleans = {1, kBce};
+  xterm_like.strings = {5, kCursorAddress, 150};
+  Entry screen_like = xterm_like;
+  screen_like.booleans = {1};
+  Entry dumb_like;
+  dumb_like.booleans = {1};
+  dumb_like.strings = {1, 2};
+  Entry hard_copy = xterm_like;
+  hard_copy.booleans.insert(kHardCopy);
+  Entry odd = xterm_like;  // names and booleans of odd length: a pad byte
+  odd.names = "odd";
+  odd.boolean_count = 30;
+  Entry few = xterm_like;  // an old description that stops before "bce"
+  few.boolean_count = 20;
+  const Case cases[] = {
+      {"bce and cursor addressing", xterm_like, true, true},
+      {"no bce", screen_like, true, false},
+      {"no cursor addressing", dumb_like, false, false},
+      {"hard copy", hard_copy, false, true},
+      {"pad byte", odd, true, true},
+      {"few booleans", few, true, false},
+  };
+  for (bool long_numbers : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (long_numbers ? ", 32-bit numbers" : ", 16-bit numbers"));
+      Entry e = c.entry;
+      e.long_numbers = long_numbers;
+      auto d = ReadTerminfoFile(Put("db", "t", "test", Compiled(e)));
+      ASSERT_TRUE(d.has_value());
+      EXPECT_TRUE(d->found);
+      EXPECT_EQ(d->positions_cursor, c.positions);
+      EXPECT_EQ(d->fills_erased, c.fills);
+    }
+  }
+}
+
+TEST_F(TerminalDescriptionTest, RefusesWhatIsNotADescription) {
+  Entry e;
+  e.booleans = {kBce};
+  e.strings = {kCursorAddress};
+  std::string good = Compiled(e);
+  std::string bad_magic = good;
+  bad_magic[0] = 'x';
+  const std::string files[] = {"", "short", bad_magic, good.substr(0, good.size() - 1), good.substr(0, 11)};
+  for (const std::string& bytes : files) EXPECT_FALSE(ReadTerminfoFile(Put("db", "t", "test", bytes)).has_value());
+  EXPECT_FALSE(ReadTerminfoFile(Folder("missing")).has_value());
+  EXPECT_FALSE(ReadTerminfoFile(dir_).has_value());  // a folder
+}
+
+TEST_F(TerminalDescriptionTest, LooksInTheFoldersInOrderUnderTheLetterOrItsCode) {
+  Entry with_bce;
+  with_bce.booleans = {kBce};
+  with_bce.strings = {kCursorAddress};
+  Entry without = with_bce;
+  without.booleans = {};
+  Put("first", "78", "xyz", Compiled(with_bce));
+  Put("second", "x", "xyz", Compiled(without));
+  Put("second", "a", "abc", Compiled(without));
+  const std::vector<std::string> folders = {Folder("missing"), Folder("first"), Folder("second")};
+  EXPECT_TRUE(DescribeTerminal("xyz", folders).fills_erased);
+  EXPECT_FALSE(DescribeTerminal("xyz", {Folder("second"), Folder("first")}).fills_erased);
+  TerminalDescription abc = DescribeTerminal("abc", folders);
+  EXPECT_TRUE(abc.found);
+  EXPECT_TRUE(abc.positions_cursor);
+  EXPECT_FALSE(abc.fills_erased);
+  // A name with a "/" is never looked up as a path.
+  EXPECT_FALSE(DescribeTerminal("../second/a/abc", {Folder("first")}).found);
+}
+
+TEST_F(TerminalDescriptionTest, NoDescriptionMeansNoBackgroundErase) {
+  const std::vector<std::string> none = {Folder("missing")};
+  for (const char* term : {"xterm-unknown", "screen", "screen.xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    TerminalDescription d = DescribeTerminal(term, none);
+    EXPECT_FALSE(d.found);
+    EXPECT_TRUE(d.positions_cursor);
+    EXPECT_FALSE(d.fills_erased);
+  }
+  for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+    SCOPED_TRACE(term == nullptr ? "no TERM" : term);
+    EXPECT_FALSE(DescribeTerminal(term, none).positions_cursor);
+  }
+}
+
+TEST(TerminfoFolders, TheLibrarysOrder) {
+  using Folders = std::vector<std::string>;
+  const Folders system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
+  auto with_system = [&system](Folders first) {
+    first.insert(first.end(), system.begin(), system.end());
+    return first;
+  };
+  EXPECT_EQ(TerminfoFolders(nullptr, nullptr, nullptr), system);
+  EXPECT_EQ(TerminfoFolders("/t", "/home/u", nullptr), with_system({"/t", "/home/u/.terminfo"}));
+  EXPECT_EQ(TerminfoFolders("", "", "/a:/b"), with_system({"/a", "/b"}));
+  Folders empty_entry = with_system({"/a"});  // the empty entry: the system's folders, in their place
+  empty_entry.push_back("/b");
+  EXPECT_EQ(TerminfoFolders(nullptr, nullptr, "/a::/b"), with_system(empty_entry));
+}
+
+// The descriptions installed on this machine, where there are any.
+TEST(InstalledDescriptions, XtermHasBackgroundEraseScreenHasNot) {
+  const std::vector<std::string> folders = TerminfoFolders(nullptr, nullptr, nullptr);
+  struct Case {
+    const char* term;
+    bool positions;
+    bool fills;
+  };
+  int found = 0;
+  for (const Case& c : {Case{"xterm", true, true}, Case{"xterm-256color", true, true}, Case{"linux", true, true},
+                        Case{"screen", true, false}, Case{"screen-256color", true, false},
+                        Case{"tmux-256color", true, false}, Case{"vt100", true, false}}) {
+    TerminalDescription d = DescribeTerminal(c.term, folders);
+    if (!d.found) continue;
+    ++found;
+    EXPECT_EQ(d.positions_cursor, c.positions) << c.term;
+    EXPECT_EQ(d.fills_erased, c.fills) << c.term;
+  }
+  if (found == 0) GTEST_SKIP() << "no terminal descriptions installed";
+}
+
+}  // namespace
+}  // namespace quelbix
