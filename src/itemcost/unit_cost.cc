@@ -40,48 +40,73 @@ Figure UndiscountedUnitCost(const Common& c, float ProgressExponent) {
                 in.MaterialCost);
 }
 
-// Period 1, from 0 to r units.
-Sums FirstPeriod(const Common& c) {
-  const float r = c.in.ProductionRate;
+// The periods summed so far: periods 1 to `period`, and the power e of the
+// point where the last of them ends. That point, r for period 1 and r k for
+// a middle period k, is the long double the next period computes for its
+// start, ((k + 1) - 1) r: one power serves both periods.
+struct PeriodWalk {
   PeriodSums sums;
-  sums.DiscountFactors = static_cast<float>(1.0L / (1.0L + c.InterestFraction));
-  if (Reason why = PowerReason(r, c.ExponentPlusOne); why != Reason::kNone) return Sums::None(why);
-  const Figure hours = Stored(powl(r, c.ExponentPlusOne) / (1.0L + c.InterestFraction));
-  if (!hours.HasValue()) return Sums::None(hours.reason);
-  sums.DiscountedHours = hours.value;
-  return Sums{sums};
+  std::uint64_t period = 0;
+  Long end_power = 0.0L;
+};
+using Walk = Result<PeriodWalk>;
+
+// Period 1, from 0 to r units.
+Walk FirstPeriod(const Common& c) {
+  const float r = c.in.ProductionRate;
+  PeriodWalk walk;
+  walk.sums.DiscountFactors = static_cast<float>(1.0L / (1.0L + c.InterestFraction));
+  if (Reason why = PowerReason(r, c.ExponentPlusOne); why != Reason::kNone) return Walk::None(why);
+  walk.end_power = powl(r, c.ExponentPlusOne);
+  const Figure hours = Stored(walk.end_power / (1.0L + c.InterestFraction));
+  if (!hours.HasValue()) return Walk::None(hours.reason);
+  walk.sums.DiscountedHours = hours.value;
+  walk.period = 1;
+  return Walk{walk};
 }
 
-// Periods 2 to P - 1, each of r units, from (k - 1) r to k r.
-Sums AddMiddlePeriods(const Common& c, float PeriodCount, PeriodSums sums, LoopCheckpoint* checkpoint) {
-  if (PeriodCount < 3.0f) return Sums{sums};
+// Periods walk.period + 1 to P - 1, each of r units, from (k - 1) r to k r.
+Walk AddMiddlePeriods(const Common& c, float PeriodCount, PeriodWalk walk, LoopCheckpoint* checkpoint) {
+  if (PeriodCount < 3.0f) return Walk{walk};
   const float r = c.in.ProductionRate;
   const float e = c.ExponentPlusOne;
   const float LastMiddlePeriod = static_cast<float>(PeriodCount - 1.0L);
   const Long growth_base = 1.0L + c.InterestFraction;
-  const bool done = ForEachMiddlePeriod(LastMiddlePeriod, [&](Long k) {
-    if (checkpoint != nullptr) checkpoint->Pass();
-    // (1 + i)^k is the same in both sums: computed once.
-    const Long growth = powl(growth_base, k);
-    sums.DiscountedHours =
-        static_cast<float>((powl(r * k, e) - powl((k - 1.0L) * r, e)) / growth + sums.DiscountedHours);
-    sums.DiscountFactors = static_cast<float>(1.0L / growth + sums.DiscountFactors);
-    return std::isfinite(sums.DiscountedHours);
-  });
-  if (!done) return Sums::None(Reason::kOutOfRange);
-  return Sums{sums};
+  const bool done = ForEachMiddlePeriod(
+      LastMiddlePeriod,
+      [&](Long k) {
+        if (checkpoint != nullptr) checkpoint->Pass();
+        // (1 + i)^k is the same in both sums: computed once.
+        const Long growth = powl(growth_base, k);
+        const Long start_power = walk.end_power;  // ((k - 1) r)^e
+        walk.end_power = powl(r * k, e);
+        walk.period = static_cast<std::uint64_t>(k);
+        walk.sums.DiscountedHours =
+            static_cast<float>((walk.end_power - start_power) / growth + walk.sums.DiscountedHours);
+        walk.sums.DiscountFactors = static_cast<float>(1.0L / growth + walk.sums.DiscountFactors);
+        return std::isfinite(walk.sums.DiscountedHours);
+      },
+      walk.period + 1);
+  if (!done) return Walk::None(Reason::kOutOfRange);
+  return Walk{walk};
 }
 
 // The last period, from (P - 1) r to N.
-Sums AddLastPeriod(const Common& c, float PeriodCount, PeriodSums sums) {
+Sums AddLastPeriod(const Common& c, float PeriodCount, const PeriodWalk& walk) {
   const float N = c.in.UnitsToProduce;
   const float e = c.ExponentPlusOne;
   const Long start = (PeriodCount - 1.0L) * c.in.ProductionRate;
   if (Reason why = PowerReason(N, e); why != Reason::kNone) return Sums::None(why);
   if (Reason why = PowerReason(start, e); why != Reason::kNone)
     return Sums::None(why == Reason::kZeroUnits ? Reason::kLastPeriodAtZero : why);
+  // Where P - 1 is the number of the period before, (P - 1) r is the very
+  // long double that period ended at. Otherwise (P not whole, or P - 1
+  // rounded as a float beyond 2^24) it is a point of its own.
+  const Long start_power =
+      static_cast<Long>(walk.period) == PeriodCount - 1.0L ? walk.end_power : powl(start, e);
   const Long growth = powl(1.0L + c.InterestFraction, PeriodCount);
-  const Figure hours = Stored((powl(N, e) - powl(start, e)) / growth + sums.DiscountedHours);
+  PeriodSums sums = walk.sums;
+  const Figure hours = Stored((powl(N, e) - start_power) / growth + sums.DiscountedHours);
   if (!hours.HasValue()) return Sums::None(hours.reason);
   sums.DiscountedHours = hours.value;
   const Figure factors = Stored(1.0L / growth + sums.DiscountFactors);
@@ -104,9 +129,10 @@ Figure Discounted(const Common& c, LoopCheckpoint* checkpoint) {
   const Figure periods = CountPeriods(c.in.UnitsToProduce, c.in.ProductionRate);
   if (!periods.HasValue()) return periods;
   const float PeriodCount = periods.value;
-  Sums sums = FirstPeriod(c);
-  if (sums.HasValue()) sums = AddMiddlePeriods(c, PeriodCount, sums.value, checkpoint);
-  if (sums.HasValue()) sums = AddLastPeriod(c, PeriodCount, sums.value);
+  Walk walk = FirstPeriod(c);
+  if (walk.HasValue()) walk = AddMiddlePeriods(c, PeriodCount, walk.value, checkpoint);
+  if (!walk.HasValue()) return Figure::None(walk.reason);
+  const Sums sums = AddLastPeriod(c, PeriodCount, walk.value);
   if (!sums.HasValue()) return Figure::None(sums.reason);
   return DiscountedUnitCost(c, PeriodCount, sums.value);
 }

@@ -38,16 +38,16 @@ UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpo
 // divide evenly by the rounded rate, else floor(units / rate + 1).
 Figure CountPeriods(float UnitsToProduce, float ProductionRate);
 
-// Calls visit(k) for k = 2, 3, ... while k <= last, k a whole number held in
-// long double, until visit returns false; returns false when it stopped
-// early. The same values as a float counter wherever that one is exact (up
+// Calls visit(k) for k = first, first + 1, ... (first: 2 unless given)
+// while k <= last, k a whole number held in long double, until visit returns
+// false; returns false when it stopped early. The same values as a float counter wherever that one is exact (up
 // to 2^24), and exact beyond, where a float counter stops advancing. `last`
 // must be below 2^64; the model's is below 2^33, as units and rate are
 // rounded into the 32-bit range and the rate is above .5 in size.
 template <class Visit>
-bool ForEachMiddlePeriod(float last, Visit&& visit) {
+bool ForEachMiddlePeriod(float last, Visit&& visit, std::uint64_t first = 2) {
   const Long limit = last;
-  for (std::uint64_t k = 2; static_cast<Long>(k) <= limit; ++k)
+  for (std::uint64_t k = first; static_cast<Long>(k) <= limit; ++k)
     if (!visit(static_cast<Long>(k))) return false;
   return true;
 }
