@@ -1,5 +1,6 @@
 #include "itemcost/unit_cost.h"
 
+#include <bit>
 #include <cmath>
 
 namespace quelbix {
@@ -16,12 +17,8 @@ Reason PowerReason(Long base, float exponent) {
 
 bool InWholeRange(Long x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
 
-// The sums of the discounted form over the periods computed so far.
-struct PeriodSums {
-  float DiscountFactors = 0.0f;  // D: the sum of the period factors 1 / (1 + i)^k
-  float DiscountedHours = 0.0f;  // S: the sum of the discounted period terms H(end) - H(start), times e / T1
-};
 using Sums = Result<PeriodSums>;
+using Walk = Result<PeriodWalk>;
 
 // The parts of the cost that both forms share.
 struct Common {
@@ -40,17 +37,6 @@ Figure UndiscountedUnitCost(const Common& c, float ProgressExponent) {
                 in.MaterialCost);
 }
 
-// The periods summed so far: periods 1 to `period`, and the power e of the
-// point where the last of them ends. That point, r for period 1 and r k for
-// a middle period k, is the long double the next period computes for its
-// start, ((k + 1) - 1) r: one power serves both periods.
-struct PeriodWalk {
-  PeriodSums sums;
-  std::uint64_t period = 0;
-  Long end_power = 0.0L;
-};
-using Walk = Result<PeriodWalk>;
-
 // Period 1, from 0 to r units.
 Walk FirstPeriod(const Common& c) {
   const float r = c.in.ProductionRate;
@@ -65,30 +51,35 @@ Walk FirstPeriod(const Common& c) {
   return Walk{walk};
 }
 
-// Periods walk.period + 1 to P - 1, each of r units, from (k - 1) r to k r.
-Walk AddMiddlePeriods(const Common& c, float PeriodCount, PeriodWalk walk, LoopCheckpoint* checkpoint) {
-  if (PeriodCount < 3.0f) return Walk{walk};
+// Adds periods walk.period + 1 to L, each of r units, from (k - 1) r to k r,
+// to `walk`, one whole period at a time. Returns 0, or the period whose S
+// went beyond the float range: `walk` then holds the periods before it.
+std::uint64_t AddMiddlePeriods(const Common& c, float LastMiddlePeriod, PeriodWalk& walk,
+                               LoopCheckpoint* checkpoint) {
   const float r = c.in.ProductionRate;
   const float e = c.ExponentPlusOne;
-  const float LastMiddlePeriod = static_cast<float>(PeriodCount - 1.0L);
   const Long growth_base = 1.0L + c.InterestFraction;
-  const bool done = ForEachMiddlePeriod(
+  std::uint64_t beyond_range = 0;
+  ForEachMiddlePeriod(
       LastMiddlePeriod,
       [&](Long k) {
         if (checkpoint != nullptr) checkpoint->Pass();
         // (1 + i)^k is the same in both sums: computed once.
         const Long growth = powl(growth_base, k);
-        const Long start_power = walk.end_power;  // ((k - 1) r)^e
-        walk.end_power = powl(r * k, e);
-        walk.period = static_cast<std::uint64_t>(k);
-        walk.sums.DiscountedHours =
-            static_cast<float>((walk.end_power - start_power) / growth + walk.sums.DiscountedHours);
+        const Long end_power = powl(r * k, e);  // walk.end_power is ((k - 1) r)^e
+        const float hours = static_cast<float>((end_power - walk.end_power) / growth + walk.sums.DiscountedHours);
+        if (!std::isfinite(hours)) {
+          beyond_range = static_cast<std::uint64_t>(k);
+          return false;
+        }
+        walk.sums.DiscountedHours = hours;
         walk.sums.DiscountFactors = static_cast<float>(1.0L / growth + walk.sums.DiscountFactors);
-        return std::isfinite(walk.sums.DiscountedHours);
+        walk.end_power = end_power;
+        walk.period = static_cast<std::uint64_t>(k);
+        return true;
       },
       walk.period + 1);
-  if (!done) return Walk::None(Reason::kOutOfRange);
-  return Walk{walk};
+  return beyond_range;
 }
 
 // The last period, from (P - 1) r to N.
@@ -125,13 +116,41 @@ Figure DiscountedUnitCost(const Common& c, float PeriodCount, const PeriodSums& 
                 in.MaterialCost * static_cast<Long>(sums.DiscountFactors) / PeriodCount);
 }
 
-Figure Discounted(const Common& c, LoopCheckpoint* checkpoint) {
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Whether the memo's walk is one for these r, e and i.
+bool HoldsWalkFor(const PeriodSumsMemo& memo, const Common& c) {
+  return memo.holds && SameBits(memo.ProductionRate, c.in.ProductionRate) &&
+         SameBits(memo.ExponentPlusOne, c.ExponentPlusOne) && SameBits(memo.InterestFraction, c.InterestFraction);
+}
+
+void KeepWalk(PeriodSumsMemo& memo, const Common& c, const PeriodWalk& walk, std::uint64_t beyond_range) {
+  memo.holds = true;
+  memo.ProductionRate = c.in.ProductionRate;
+  memo.ExponentPlusOne = c.ExponentPlusOne;
+  memo.InterestFraction = c.InterestFraction;
+  memo.walk = walk;
+  memo.beyond_range_period = beyond_range;
+}
+
+Figure Discounted(const Common& c, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
   const Figure periods = CountPeriods(c.in.UnitsToProduce, c.in.ProductionRate);
   if (!periods.HasValue()) return periods;
   const float PeriodCount = periods.value;
-  Walk walk = FirstPeriod(c);
-  if (walk.HasValue()) walk = AddMiddlePeriods(c, PeriodCount, walk.value, checkpoint);
+  // L = P - 1, where there are middle periods; 1 (none) where P < 3.
+  const float LastMiddlePeriod = PeriodCount < 3.0f ? 1.0f : static_cast<float>(PeriodCount - 1.0L);
+
+  // Periods 1 to k, from the memo where it holds them for k <= L.
+  const bool reuse = memo != nullptr && HoldsWalkFor(*memo, c);
+  if (reuse && memo->beyond_range_period != 0 && static_cast<Long>(memo->beyond_range_period) <= LastMiddlePeriod)
+    return Figure::None(Reason::kOutOfRange);
+  Walk walk = reuse && static_cast<Long>(memo->walk.period) <= LastMiddlePeriod ? Walk{memo->walk} : FirstPeriod(c);
   if (!walk.HasValue()) return Figure::None(walk.reason);
+
+  const std::uint64_t beyond_range = AddMiddlePeriods(c, LastMiddlePeriod, walk.value, checkpoint);
+  if (memo != nullptr) KeepWalk(*memo, c, walk.value, beyond_range);
+  if (beyond_range != 0) return Figure::None(Reason::kOutOfRange);
+
   const Sums sums = AddLastPeriod(c, PeriodCount, walk.value);
   if (!sums.HasValue()) return Figure::None(sums.reason);
   return DiscountedUnitCost(c, PeriodCount, sums.value);
@@ -151,7 +170,7 @@ Figure CountPeriods(float UnitsToProduce, float ProductionRate) {
   return Figure{static_cast<float>(floorl(quotient + 1.0L))};
 }
 
-UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint) {
+UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
   UnitCostResult out;
   out.ProgressExponent = ProgressExponentOf(in.SlopeParameter);
   if (!out.ProgressExponent.HasValue()) {
@@ -165,7 +184,7 @@ UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpo
   } else if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) {
     out.UnitCost = UndiscountedUnitCost(c, n);
   } else {
-    out.UnitCost = Discounted(c, checkpoint);
+    out.UnitCost = Discounted(c, checkpoint, memo);
   }
   return out;
 }

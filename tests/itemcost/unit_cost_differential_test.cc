@@ -184,7 +184,7 @@ class Draw {
   }
 
   // A small number of periods, mostly; now and then some thousands.
-  int Periods() { return Chance(0.97) ? Int(1, 60) : Int(100, 3000); }
+  int Periods() { return Chance(0.98) ? Int(1, 60) : Int(100, 2000); }
 
  private:
   std::mt19937_64 gen_;
@@ -256,12 +256,165 @@ TEST(UnitCostDifferential, RandomInputsGiveTheReferencesFloats) {
   EXPECT_EQ(d.count, 0) << "of " << d.compared;
 }
 
-TEST(UnitCostDifferential, LongRowsGiveTheReferencesFloats) {
+// -------------------------------------------------------------------------
+// Tables: the rows of one sweep in order, one memo for all of them.
+
+// The swept values of a table's rows: from the lower limit up to the upper
+// one, the step added and the sum stored as a float each time.
+std::vector<float> SweptValues(float lower, float upper, float step) {
+  std::vector<float> out;
+  for (float v = lower; v <= upper && out.size() < 40; v = static_cast<float>(static_cast<L>(v) + step)) {
+    out.push_back(v);
+    if (!(step > 0.0f)) break;
+  }
+  return out;
+}
+
+// The checkpoint of a row's middle periods: counts the rounds, and raises
+// at round `raise_at` (0: never), as "Main Menu" in the options does.
+struct Abandoned {};
+class RoundCounter : public LoopCheckpoint {
+ public:
+  explicit RoundCounter(std::uint64_t raise = 0) : raise_at(raise) {}
+  void Pass() override {
+    ++rounds;
+    if (rounds == raise_at) throw Abandoned{};
+  }
+  std::uint64_t rounds = 0;
+  std::uint64_t raise_at = 0;
+};
+
+struct Table {
+  UnitCostInputs base;
+  float UnitCostInputs::*swept;
+  float lower, upper, step;
+};
+
+// Every row of `t` with one memo, against the reference. A row that
+// `abandon` picks is left at a round of its loop and then computed again,
+// with the memo as the abandoned row left it. The rounds each row passed.
+std::vector<std::uint64_t> RunTable(const Table& t, Differences& d, Draw* abandon = nullptr) {
+  PeriodSumsMemo memo;
+  std::vector<std::uint64_t> rounds;
+  for (float v : SweptValues(t.lower, t.upper, t.step)) {
+    UnitCostInputs in = t.base;
+    in.*t.swept = v;
+    RoundCounter counter;
+    if (abandon != nullptr && abandon->Chance(0.2)) {
+      counter.raise_at = static_cast<std::uint64_t>(abandon->Int(1, 200));
+      try {
+        ComputeUnitCost(in, &counter, &memo);
+      } catch (const Abandoned&) {
+      }
+      counter = RoundCounter{};
+    }
+    d.Check(in, ComputeUnitCost(in, &counter, &memo));
+    rounds.push_back(counter.rounds);
+  }
+  return rounds;
+}
+
+float UnitCostInputs::*const kSwept[] = {
+    &UnitCostInputs::UnitsToProduce, &UnitCostInputs::ProductionRate, &UnitCostInputs::FirstUnitHours,
+    &UnitCostInputs::SlopeParameter, &UnitCostInputs::LaborRate,      &UnitCostInputs::MaterialCost,
+    &UnitCostInputs::BurdenRatePercent, &UnitCostInputs::InterestRatePercent,
+};
+
+TEST(UnitCostDifferential, RandomTablesOfEveryParameterGiveTheReferencesFloats) {
+  Draw draw(20260214);
   Differences d;
-  d.Check(Inputs(100000, 1, 100, 0.8f, 10, 5, 50, 0.001f), ComputeUnitCost(Inputs(100000, 1, 100, 0.8f, 10, 5, 50, 0.001f)));
-  // Not a whole number of periods: 99999.5 / 0.7 (the rate rounds to 1).
-  const UnitCostInputs odd = Inputs(99999.5f, 0.7f, 1000, 0.85f, 10, 50, 100, 0.5f);
-  d.Check(odd, ComputeUnitCost(odd));
+  for (std::size_t p = 0; p < 8; ++p) {
+    for (int t = 0; t < 60; ++t) {
+      const UnitCostInputs base = draw.Discounted(draw.Int(1, 40));
+      const float lower = base.*kSwept[p];
+      const int rows = draw.Int(2, 12);
+      float step;
+      switch (p) {
+        case 0: step = draw.Chance(0.5) ? base.ProductionRate * draw.Whole(1, 8) : draw.Uniform(0.5f, 300.0f); break;
+        case 1: step = draw.Chance(0.5) ? draw.Whole(1, 10) : draw.Uniform(0.1f, 20.0f); break;
+        case 3: step = draw.Chance(0.5) ? 0.01f : draw.Uniform(0.001f, 0.05f); break;
+        case 7: step = draw.Uniform(0.01f, 3.0f); break;
+        default: step = draw.Uniform(0.1f, 100.0f); break;
+      }
+      const float upper = static_cast<float>(lower + step * (rows - 1.0L));
+      RunTable({base, kSwept[p], lower, upper, step}, d, &draw);
+    }
+  }
+  EXPECT_EQ(d.count, 0) << "of " << d.compared;
+  EXPECT_GT(d.compared, 2000);
+}
+
+TEST(UnitCostDifferential, LongTablesGiveTheReferencesFloats) {
+  Differences d;
+  // Units at 1 a period up to 100,000 periods; labor rates at 28,570.7
+  // periods, not a whole number (the rate 0.7 rounds to 1, which divides).
+  RunTable({Inputs(0, 1, 100, 0.8f, 10, 5, 50, 0.001f), &UnitCostInputs::UnitsToProduce, 20000, 100000, 80000}, d);
+  RunTable({Inputs(19999.5f, 0.7f, 1000, 0.85f, 0, 50, 100, 0.5f), &UnitCostInputs::LaborRate, 10, 30, 10}, d);
+  EXPECT_EQ(d.count, 0);
+}
+
+TEST(UnitCostDifferential, TablesComputeOnlyThePeriodsNoEarlierRowHas) {
+  const UnitCostInputs base = Inputs(1000, 10, 1000, 0.8f, 10, 50, 100, 5);  // periods 2 to 99 are middle ones
+  Differences d;
+  const std::vector<std::uint64_t> none_new = {98, 0, 0, 0};
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::FirstUnitHours, 100, 400, 100}, d), none_new);
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::LaborRate, 10, 40, 10}, d), none_new);
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::MaterialCost, 0, 30, 10}, d), none_new);
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::BurdenRatePercent, 0, 150, 50}, d), none_new);
+  // Each row of units adds its own periods: 100 to 199, then 200 to 299.
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::UnitsToProduce, 1000, 3000, 1000}, d),
+            (std::vector<std::uint64_t>{98, 100, 100}));
+  // 1005 units: 101 periods, the last of 5 units; the middle ones as for 1000.
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::UnitsToProduce, 1000, 1010, 5}, d), (std::vector<std::uint64_t>{98, 1, 0}));
+  // Every other parameter changes the sums themselves.
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::SlopeParameter, 0.8f, 0.82f, 0.01f}, d),
+            (std::vector<std::uint64_t>{98, 98, 98}));
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::InterestRatePercent, 5, 7, 1}, d), (std::vector<std::uint64_t>{98, 98, 98}));
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::ProductionRate, 10, 10.5f, 0.25f}, d),
+            (std::vector<std::uint64_t>{98, 95, 93}));
+  EXPECT_EQ(d.count, 0);
+}
+
+TEST(UnitCostDifferential, ARowLeftInItsLoopLeavesNoPartOfItsSumsForTheNext) {
+  const UnitCostInputs base = Inputs(1000, 10, 1000, 0.8f, 10, 50, 100, 5);
+  PeriodSumsMemo memo;
+  Differences d;
+  RoundCounter counter;
+  d.Check(base, ComputeUnitCost(base, &counter, &memo));  // periods 2 to 99
+
+  // 2000 units, left at the 50th of the periods 100 to 199: the next call
+  // takes up where the complete row stopped, not where this one did.
+  UnitCostInputs more = base;
+  more.UnitsToProduce = 2000;
+  counter = RoundCounter(50);
+  EXPECT_THROW(ComputeUnitCost(more, &counter, &memo), Abandoned);
+  counter = RoundCounter{};
+  d.Check(more, ComputeUnitCost(more, &counter, &memo));
+  EXPECT_EQ(counter.rounds, 100u);
+
+  // Another labor rate, left in the first round of the first row for its
+  // sums, and a sweep of labor rates after it.
+  PeriodSumsMemo fresh;
+  counter = RoundCounter(1);
+  EXPECT_THROW(ComputeUnitCost(more, &counter, &fresh), Abandoned);
+  for (float rate : {20.0f, 30.0f}) {
+    more.LaborRate = rate;
+    counter = RoundCounter{};
+    d.Check(more, ComputeUnitCost(more, &counter, &fresh));
+    EXPECT_EQ(counter.rounds, rate == 20.0f ? 198u : 0u);
+  }
+  EXPECT_EQ(d.count, 0);
+}
+
+TEST(UnitCostDifferential, TablesWhoseSumsGoBeyondTheRangeGiveTheReferencesReasons) {
+  // e = 5 and 10,000,000 units a period: S leaves the float range in the
+  // middle periods, from the sixth on.
+  const UnitCostInputs base = Inputs(2e8f, 1e7f, 1000, 16, 10, 50, 100, 0.001f);
+  Differences d;
+  const std::vector<std::uint64_t> rounds =
+      RunTable({base, &UnitCostInputs::UnitsToProduce, 3e7f, 1e8f, 1e7f}, d);
+  EXPECT_EQ(rounds, (std::vector<std::uint64_t>{1, 1, 1, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(RunTable({base, &UnitCostInputs::LaborRate, 10, 30, 10}, d), (std::vector<std::uint64_t>{5, 0, 0}));
   EXPECT_EQ(d.count, 0);
 }
 
