@@ -238,6 +238,7 @@ TEST(UnitCostDifferential, InputsWithoutAValueGiveTheReferencesReasons) {
       Inputs(3e9f, 25, 1000, 0.8f, 10, 50, 100, 10),        // beyond the whole range
       Inputs(2e9f, 1e9f, 1, 1e30f, 1, 0, 0, 10),            // the first period beyond the float range
       Inputs(2e8f, 1e7f, 1000, 16, 10, 50, 100, 0.001f),    // a middle period beyond it
+      Inputs(60000004, 1e7f, 1000, 16, 10, 50, 100, 0.001f),  // that, and a last period of 4 units
       Inputs(100, 25, 3e38f, 0.8f, 1e10f, 50, 100, 10),     // the unit cost beyond it
       Inputs(5, -10, 1000, 1, 10, 50, 100, 10),             // no period at all: P = 0
   };
@@ -415,6 +416,10 @@ TEST(UnitCostDifferential, TablesWhoseSumsGoBeyondTheRangeGiveTheReferencesReaso
       RunTable({base, &UnitCostInputs::UnitsToProduce, 3e7f, 1e8f, 1e7f}, d);
   EXPECT_EQ(rounds, (std::vector<std::uint64_t>{1, 1, 1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(RunTable({base, &UnitCostInputs::LaborRate, 10, 30, 10}, d), (std::vector<std::uint64_t>{5, 0, 0}));
+  // The last period, of 4 units, would keep S within the range.
+  UnitCostInputs short_last = base;
+  short_last.UnitsToProduce = 60000004;
+  EXPECT_EQ(RunTable({short_last, &UnitCostInputs::MaterialCost, 0, 10, 10}, d), (std::vector<std::uint64_t>{5, 0}));
   EXPECT_EQ(d.count, 0);
 }
 
