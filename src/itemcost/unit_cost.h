@@ -37,7 +37,8 @@ struct PeriodSums {
 // The discounted form's periods summed so far: periods 1 to `period`, and
 // the power e of the point where the last of them ends. That point, r for
 // period 1 and r k for a middle period k, is the very long double the next
-// period computes for its start, ((k + 1) - 1) r: one power serves both.
+// period computes for its start, ((k + 1) - 1) r, so its power is the very
+// power that period would compute: taken once, it serves both.
 struct PeriodWalk {
   PeriodSums sums;
   std::uint64_t period = 0;
@@ -78,11 +79,12 @@ UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpo
 Figure CountPeriods(float UnitsToProduce, float ProductionRate);
 
 // Calls visit(k) for k = first, first + 1, ... (first: 2 unless given)
-// while k <= last, k a whole number held in long double, until visit returns
-// false; returns false when it stopped early. The same values as a float counter wherever that one is exact (up
-// to 2^24), and exact beyond, where a float counter stops advancing. `last`
-// must be below 2^64; the model's is below 2^33, as units and rate are
-// rounded into the 32-bit range and the rate is above .5 in size.
+// while k <= last, k a whole number held in long double, until visit
+// returns false; returns false when it stopped early. The same values as a
+// float counter wherever that one is exact (up to 2^24), and exact beyond,
+// where a float counter stops advancing. `last` must be below 2^64; the
+// model's is below 2^33, as units and rate are rounded into the 32-bit range
+// and the rate is above .5 in size.
 template <class Visit>
 bool ForEachMiddlePeriod(float last, Visit&& visit, std::uint64_t first = 2) {
   const Long limit = last;

@@ -261,7 +261,9 @@ TEST(UnitCostDifferential, RandomInputsGiveTheReferencesFloats) {
 // Tables: the rows of one sweep in order, one memo for all of them.
 
 // The swept values of a table's rows: from the lower limit up to the upper
-// one, the step added and the sum stored as a float each time.
+// one, the step added and the sum stored as a float each time. (A swept
+// slope is moved onto whole thousandths as well; as every slope row has
+// sums of its own, that changes nothing here.)
 std::vector<float> SweptValues(float lower, float upper, float step) {
   std::vector<float> out;
   for (float v = lower; v <= upper && out.size() < 40; v = static_cast<float>(static_cast<L>(v) + step)) {
