@@ -1,6 +1,8 @@
 // The unit cost model's discounted form with 10,000,000 periods, against a
-// bare loop of the same three powl calls a period; and the time from an F1
-// press during that computation until the options prompt waits for its key.
+// bare loop of three powl calls a period; the time from an F1 press during
+// that computation until the options prompt waits for its key; and three
+// ratios, each measured within one run: the model's time a period against
+// the bare loop's, and two 20-row tables against a table of one row.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,7 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
+#include "itemcost/cost_parameters.h"
+#include "itemcost/sensitivity_table.h"
 #include "itemcost/unit_cost.h"
 #include "shell/session.h"
 
@@ -115,6 +120,127 @@ void BM_F1KeyToPromptDuringTheRow(benchmark::State& state) {
   state.counters["mean_us"] = presses > 0 ? total_us / presses : 0.0;
 }
 BENCHMARK(BM_F1KeyToPromptDuringTheRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Seconds taken by `run`.
+template <class Run>
+double Seconds(Run&& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The shortest of `rounds` runs of each of `a` and `b`, taken in turns, so
+// that both see the same machine; the ratio a / b is the figure.
+template <class A, class B>
+std::pair<double, double> FastestOfEach(int rounds, A&& a, B&& b) {
+  double best_a = 1e300, best_b = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    best_a = std::min(best_a, Seconds(a));
+    best_b = std::min(best_b, Seconds(b));
+  }
+  return {best_a, best_b};
+}
+
+// 1,000,000 units at 1 a period.
+WorkingValues MillionPeriods() {
+  WorkingValues v;
+  v.UnitsToProduce = 1000000;
+  v.ProductionRate = 1;
+  v.FirstUnitHours = 100;
+  v.SlopeParameter = 0.8f;
+  v.LaborRate = 10;
+  v.MaterialCost = 5;
+  v.BurdenRatePercent = 50;
+  v.InterestRatePercent = 0.001f;
+  return v;
+}
+
+// The model's time a period (at 1,000,000 periods), without polls and with
+// the session's checkpoint in every round, against the bare loop of three
+// powers a period over the same periods.
+void BM_PeriodTimeAgainstBareLoop(benchmark::State& state) {
+  const WorkingValues v = MillionPeriods();
+  const UnitCostInputs in{v.UnitsToProduce, v.ProductionRate, v.FirstUnitHours,    v.SlopeParameter,
+                          v.LaborRate,      v.MaterialCost,   v.BurdenRatePercent, v.InterestRatePercent};
+  const float r = in.ProductionRate;
+  const float e = static_cast<float>(static_cast<float>(logl(in.SlopeParameter) / logl(2.0L)) + 1.0L);
+  const long double growth_base = 1.0L + static_cast<float>(in.InterestRatePercent / 100.0L);
+  const long double last = in.UnitsToProduce / r - 1.0L;
+  const double periods = static_cast<double>(last - 1.0L);
+  auto bare = [&] {
+    long double sum = 0;
+    for (long double k = 2; k <= last; k += 1) sum += (powl(r * k, e) - powl((k - 1.0L) * r, e)) / powl(growth_base, k);
+    benchmark::DoNotOptimize(sum);
+  };
+  F1Trap trap;
+  ContinueKeyboard keys;
+  Console console(keys, trap);
+  Session session(console);
+  trap.Arm();
+  for (auto _ : state) {
+    const auto [model, bare_a] = FastestOfEach(3, [&] { benchmark::DoNotOptimize(ComputeUnitCost(in)); }, bare);
+    const auto [polled, bare_b] = FastestOfEach(3, [&] { benchmark::DoNotOptimize(ComputeUnitCost(in, &session)); }, bare);
+    const double bare_best = std::min(bare_a, bare_b);
+    state.counters["bare_ns_per_period"] = bare_best / periods * 1e9;
+    state.counters["model_ns_per_period"] = model / periods * 1e9;
+    state.counters["polled_ns_per_period"] = polled / periods * 1e9;
+    state.counters["ratio"] = model / bare_best;
+    state.counters["ratio_polled"] = polled / bare_best;
+  }
+}
+BENCHMARK(BM_PeriodTimeAgainstBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Answers "Try another set of data (Y/N) > " with "n".
+class NoMoreKeyboard : public Keyboard {
+ public:
+  Key WaitKey() override {
+    enter_next_ = !enter_next_;
+    return enter_next_ ? Key::Char('n') : Key::Of(KeyCode::kEnter);
+  }
+
+ private:
+  bool enter_next_ = false;
+};
+
+// A whole sensitivity table, as the item cost calculation runs it.
+void RunTable(const WorkingValues& values, const SweepSetting& sweep) {
+  F1Trap trap;
+  NoMoreKeyboard keys;
+  Console console(keys, trap);
+  Session session(console);
+  session.StartingValues() = values;
+  trap.Arm();
+  benchmark::DoNotOptimize(RunSensitivityTable(session, sweep));
+}
+
+SweepSetting Sweep(std::size_t choice, float LowerLimit, float UpperLimit, float StepSize) {
+  const CostParameter& swept = kCostParameters[choice - 1];
+  return {&swept, swept.row_label, LowerLimit, UpperLimit, StepSize};
+}
+
+// A 20-row table against its one row `alone`: the time of the table over
+// the time of that row's table.
+void TableAgainstOneRow(benchmark::State& state, const SweepSetting& table, const SweepSetting& alone) {
+  const WorkingValues v = MillionPeriods();
+  for (auto _ : state) {
+    const auto [rows, row] = FastestOfEach(1, [&] { RunTable(v, table); }, [&] { RunTable(v, alone); });
+    state.counters["table_ms"] = rows * 1e3;
+    state.counters["one_row_ms"] = row * 1e3;
+    state.counters["ratio"] = rows / row;
+  }
+}
+
+// Labor rates 10 to 29 by 1 at 1,000,000 periods, against the first row.
+void BM_LaborRateTableAgainstOneRow(benchmark::State& state) {
+  TableAgainstOneRow(state, Sweep(5, 10, 29, 1), Sweep(5, 10, 10, 0));
+}
+BENCHMARK(BM_LaborRateTableAgainstOneRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Units 50,000 to 1,000,000 by 50,000 at 1 a period, against the last row.
+void BM_UnitsTableAgainstLastRow(benchmark::State& state) {
+  TableAgainstOneRow(state, Sweep(1, 50000, 1000000, 50000), Sweep(1, 1000000, 1000000, 0));
+}
+BENCHMARK(BM_UnitsTableAgainstLastRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace quelbix

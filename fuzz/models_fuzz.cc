@@ -55,6 +55,11 @@ void CheckFigure(const Figure& f, const char* name, const std::vector<float>& in
   if (!f.HasValue() && f.value != 0.0f) Fail("a figure without a value is not 0", inputs);
 }
 
+// The same reason and the same float, bit for bit.
+bool SameFigure(const Figure& a, const Figure& b) {
+  return a.reason == b.reason && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+}
+
 void MakeOrBuy(FuzzedDataProvider& in) {
   std::vector<float> t;
   MakeBuyInputs m;
@@ -113,6 +118,14 @@ void LaborHoursOf(FuzzedDataProvider& in) {
     Fail("labor hours: a result not finite", t);
 }
 
+// Long period loops are the benchmark's business, not the fuzzer's.
+bool LongLoop(const UnitCostInputs& v, const std::vector<float>& t) {
+  const Figure periods = CountPeriods(v.UnitsToProduce, v.ProductionRate);
+  CheckFigure(periods, "unit cost: period count not finite", t);
+  return periods.HasValue() && periods.value > 20000.0f && v.ProductionRate < v.UnitsToProduce &&
+         v.InterestRatePercent > 0.0f;
+}
+
 void UnitCost(FuzzedDataProvider& in) {
   std::vector<float> t;
   UnitCostInputs v;
@@ -125,15 +138,25 @@ void UnitCost(FuzzedDataProvider& in) {
   v.BurdenRatePercent = TakeFloat(in, t);
   v.InterestRatePercent = TakeFloat(in, t);
   TakeFloat(in, t);  // an earlier exponent: the model no longer reads one
-  // Long period loops are the benchmark's business, not the fuzzer's.
-  const Figure periods = CountPeriods(v.UnitsToProduce, v.ProductionRate);
-  CheckFigure(periods, "unit cost: period count not finite", t);
-  if (periods.HasValue() && periods.value > 20000.0f && v.ProductionRate < v.UnitsToProduce &&
-      v.InterestRatePercent > 0.0f)
-    return;
+  if (LongLoop(v, t)) return;
   const UnitCostResult r = ComputeUnitCost(v);
   CheckFigure(r.UnitCost, "unit cost: not finite", t);
   CheckFigure(r.ProgressExponent, "unit cost: exponent not finite", t);
+
+  // The same row after an earlier row of a table, one parameter apart,
+  // through the table's memo of period sums: the very same floats.
+  static constexpr float UnitCostInputs::*kSwept[] = {
+      &UnitCostInputs::UnitsToProduce, &UnitCostInputs::ProductionRate, &UnitCostInputs::FirstUnitHours,
+      &UnitCostInputs::SlopeParameter, &UnitCostInputs::LaborRate,      &UnitCostInputs::MaterialCost,
+      &UnitCostInputs::BurdenRatePercent, &UnitCostInputs::InterestRatePercent};
+  UnitCostInputs earlier = v;
+  earlier.*kSwept[in.ConsumeIntegral<std::uint8_t>() % 8] = TakeFloat(in, t);
+  if (LongLoop(earlier, t)) return;
+  PeriodSumsMemo memo;
+  ComputeUnitCost(earlier, nullptr, &memo);
+  const UnitCostResult again = ComputeUnitCost(v, nullptr, &memo);
+  if (!SameFigure(again.UnitCost, r.UnitCost) || !SameFigure(again.ProgressExponent, r.ProgressExponent))
+    Fail("unit cost: another result after an earlier row", t);
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ UnitCostInputs CostInputs(const WorkingValues& v) {
 
 // The unit cost of the row whose swept value is stored. Its exponent is kept
 // before the computation, which may be long: leaving it through the options
-// keeps the exponent of the row begun.
-Figure RowUnitCost(Session& s) {
+// keeps the exponent of the row begun. `memo` carries the period sums from
+// row to row of one table.
+Figure RowUnitCost(Session& s, PeriodSumsMemo& memo) {
   const UnitCostInputs inputs = CostInputs(s.values());
   const Figure exponent = ProgressExponentOf(inputs.SlopeParameter);
   if (exponent.HasValue()) s.Store(&WorkingValues::ProgressExponent, exponent.value);
-  return ComputeUnitCost(inputs, &s).UnitCost;
+  return ComputeUnitCost(inputs, &s, &memo).UnitCost;
 }
 
 void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const Figure& UnitCost) {
@@ -63,11 +64,14 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
   const bool one_row = sweep.LowerLimit == sweep.UpperLimit;
   auto row_follows = [&] { return one_row || SweptValue <= sweep.UpperLimit; };
 
+  // The rows of a sweep of N, T1, LR, M or B share their period sums, or a
+  // part of them: the table's own, gone with it.
+  PeriodSumsMemo memo;
   bool more = row_follows();
   while (more) {
     s.Checkpoint();
     s.Store(sweep.swept->entry.value, SweptValue);
-    WriteRow(con, sweep, SweptValue, RowUnitCost(s));
+    WriteRow(con, sweep, SweptValue, RowUnitCost(s, memo));
     if (one_row) break;
 
     const float row_value = SweptValue;

@@ -1,5 +1,6 @@
 #include "itemcost/unit_cost.h"
 
+#include <bit>
 #include <cmath>
 
 namespace quelbix {
@@ -16,12 +17,8 @@ Reason PowerReason(Long base, float exponent) {
 
 bool InWholeRange(Long x) { return x >= -2147483648.0L && x <= 2147483647.0L; }
 
-// The sums of the discounted form over the periods computed so far.
-struct PeriodSums {
-  float DiscountFactors = 0.0f;  // D: the sum of the period factors 1 / (1 + i)^k
-  float DiscountedHours = 0.0f;  // S: the sum of the discounted period terms H(end) - H(start), times e / T1
-};
 using Sums = Result<PeriodSums>;
+using Walk = Result<PeriodWalk>;
 
 // The parts of the cost that both forms share.
 struct Common {
@@ -41,47 +38,66 @@ Figure UndiscountedUnitCost(const Common& c, float ProgressExponent) {
 }
 
 // Period 1, from 0 to r units.
-Sums FirstPeriod(const Common& c) {
+Walk FirstPeriod(const Common& c) {
   const float r = c.in.ProductionRate;
-  PeriodSums sums;
-  sums.DiscountFactors = static_cast<float>(1.0L / (1.0L + c.InterestFraction));
-  if (Reason why = PowerReason(r, c.ExponentPlusOne); why != Reason::kNone) return Sums::None(why);
-  const Figure hours = Stored(powl(r, c.ExponentPlusOne) / (1.0L + c.InterestFraction));
-  if (!hours.HasValue()) return Sums::None(hours.reason);
-  sums.DiscountedHours = hours.value;
-  return Sums{sums};
+  PeriodWalk walk;
+  walk.sums.DiscountFactors = static_cast<float>(1.0L / (1.0L + c.InterestFraction));
+  if (Reason why = PowerReason(r, c.ExponentPlusOne); why != Reason::kNone) return Walk::None(why);
+  walk.end_power = powl(r, c.ExponentPlusOne);
+  const Figure hours = Stored(walk.end_power / (1.0L + c.InterestFraction));
+  if (!hours.HasValue()) return Walk::None(hours.reason);
+  walk.sums.DiscountedHours = hours.value;
+  walk.period = 1;
+  return Walk{walk};
 }
 
-// Periods 2 to P - 1, each of r units, from (k - 1) r to k r.
-Sums AddMiddlePeriods(const Common& c, float PeriodCount, PeriodSums sums, LoopCheckpoint* checkpoint) {
-  if (PeriodCount < 3.0f) return Sums{sums};
+// Adds periods walk.period + 1 to L, each of r units, from (k - 1) r to k r,
+// to `walk`, one whole period at a time. Returns 0, or the period whose S
+// went beyond the float range: `walk` then holds the periods before it.
+std::uint64_t AddMiddlePeriods(const Common& c, float LastMiddlePeriod, PeriodWalk& walk,
+                               LoopCheckpoint* checkpoint) {
   const float r = c.in.ProductionRate;
   const float e = c.ExponentPlusOne;
-  const float LastMiddlePeriod = static_cast<float>(PeriodCount - 1.0L);
   const Long growth_base = 1.0L + c.InterestFraction;
-  const bool done = ForEachMiddlePeriod(LastMiddlePeriod, [&](Long k) {
-    if (checkpoint != nullptr) checkpoint->Pass();
-    // (1 + i)^k is the same in both sums: computed once.
-    const Long growth = powl(growth_base, k);
-    sums.DiscountedHours =
-        static_cast<float>((powl(r * k, e) - powl((k - 1.0L) * r, e)) / growth + sums.DiscountedHours);
-    sums.DiscountFactors = static_cast<float>(1.0L / growth + sums.DiscountFactors);
-    return std::isfinite(sums.DiscountedHours);
-  });
-  if (!done) return Sums::None(Reason::kOutOfRange);
-  return Sums{sums};
+  std::uint64_t beyond_range = 0;
+  ForEachMiddlePeriod(
+      LastMiddlePeriod,
+      [&](Long k) {
+        if (checkpoint != nullptr) checkpoint->Pass();
+        // (1 + i)^k is the same in both sums: computed once.
+        const Long growth = powl(growth_base, k);
+        const Long end_power = powl(r * k, e);  // walk.end_power is ((k - 1) r)^e
+        const float hours = static_cast<float>((end_power - walk.end_power) / growth + walk.sums.DiscountedHours);
+        if (!std::isfinite(hours)) {
+          beyond_range = static_cast<std::uint64_t>(k);
+          return false;
+        }
+        walk.sums.DiscountedHours = hours;
+        walk.sums.DiscountFactors = static_cast<float>(1.0L / growth + walk.sums.DiscountFactors);
+        walk.end_power = end_power;
+        walk.period = static_cast<std::uint64_t>(k);
+        return true;
+      },
+      walk.period + 1);
+  return beyond_range;
 }
 
 // The last period, from (P - 1) r to N.
-Sums AddLastPeriod(const Common& c, float PeriodCount, PeriodSums sums) {
+Sums AddLastPeriod(const Common& c, float PeriodCount, const PeriodWalk& walk) {
   const float N = c.in.UnitsToProduce;
   const float e = c.ExponentPlusOne;
   const Long start = (PeriodCount - 1.0L) * c.in.ProductionRate;
   if (Reason why = PowerReason(N, e); why != Reason::kNone) return Sums::None(why);
   if (Reason why = PowerReason(start, e); why != Reason::kNone)
     return Sums::None(why == Reason::kZeroUnits ? Reason::kLastPeriodAtZero : why);
+  // Where P - 1 is the number of the period before, (P - 1) r is the very
+  // long double that period ended at. Otherwise (P not whole, or P - 1
+  // rounded as a float beyond 2^24) it is a point of its own.
+  const Long start_power =
+      static_cast<Long>(walk.period) == PeriodCount - 1.0L ? walk.end_power : powl(start, e);
   const Long growth = powl(1.0L + c.InterestFraction, PeriodCount);
-  const Figure hours = Stored((powl(N, e) - powl(start, e)) / growth + sums.DiscountedHours);
+  PeriodSums sums = walk.sums;
+  const Figure hours = Stored((powl(N, e) - start_power) / growth + sums.DiscountedHours);
   if (!hours.HasValue()) return Sums::None(hours.reason);
   sums.DiscountedHours = hours.value;
   const Figure factors = Stored(1.0L / growth + sums.DiscountFactors);
@@ -100,13 +116,42 @@ Figure DiscountedUnitCost(const Common& c, float PeriodCount, const PeriodSums& 
                 in.MaterialCost * static_cast<Long>(sums.DiscountFactors) / PeriodCount);
 }
 
-Figure Discounted(const Common& c, LoopCheckpoint* checkpoint) {
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Whether the memo's walk is one for these r, e and i.
+bool HoldsWalkFor(const PeriodSumsMemo& memo, const Common& c) {
+  return memo.holds && SameBits(memo.ProductionRate, c.in.ProductionRate) &&
+         SameBits(memo.ExponentPlusOne, c.ExponentPlusOne) && SameBits(memo.InterestFraction, c.InterestFraction);
+}
+
+void KeepWalk(PeriodSumsMemo& memo, const Common& c, const PeriodWalk& walk, std::uint64_t beyond_range) {
+  memo.holds = true;
+  memo.ProductionRate = c.in.ProductionRate;
+  memo.ExponentPlusOne = c.ExponentPlusOne;
+  memo.InterestFraction = c.InterestFraction;
+  memo.walk = walk;
+  memo.beyond_range_period = beyond_range;
+}
+
+Figure Discounted(const Common& c, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
   const Figure periods = CountPeriods(c.in.UnitsToProduce, c.in.ProductionRate);
   if (!periods.HasValue()) return periods;
   const float PeriodCount = periods.value;
-  Sums sums = FirstPeriod(c);
-  if (sums.HasValue()) sums = AddMiddlePeriods(c, PeriodCount, sums.value, checkpoint);
-  if (sums.HasValue()) sums = AddLastPeriod(c, PeriodCount, sums.value);
+  // L = P - 1, where there are middle periods; 1 (none) where P < 3.
+  const float LastMiddlePeriod = PeriodCount < 3.0f ? 1.0f : static_cast<float>(PeriodCount - 1.0L);
+
+  // Periods 1 to k, from the memo where it holds them for k <= L.
+  const bool reuse = memo != nullptr && HoldsWalkFor(*memo, c);
+  if (reuse && memo->beyond_range_period != 0 && static_cast<Long>(memo->beyond_range_period) <= LastMiddlePeriod)
+    return Figure::None(Reason::kOutOfRange);
+  Walk walk = reuse && static_cast<Long>(memo->walk.period) <= LastMiddlePeriod ? Walk{memo->walk} : FirstPeriod(c);
+  if (!walk.HasValue()) return Figure::None(walk.reason);
+
+  const std::uint64_t beyond_range = AddMiddlePeriods(c, LastMiddlePeriod, walk.value, checkpoint);
+  if (memo != nullptr) KeepWalk(*memo, c, walk.value, beyond_range);
+  if (beyond_range != 0) return Figure::None(Reason::kOutOfRange);
+
+  const Sums sums = AddLastPeriod(c, PeriodCount, walk.value);
   if (!sums.HasValue()) return Figure::None(sums.reason);
   return DiscountedUnitCost(c, PeriodCount, sums.value);
 }
@@ -125,7 +170,7 @@ Figure CountPeriods(float UnitsToProduce, float ProductionRate) {
   return Figure{static_cast<float>(floorl(quotient + 1.0L))};
 }
 
-UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint) {
+UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
   UnitCostResult out;
   out.ProgressExponent = ProgressExponentOf(in.SlopeParameter);
   if (!out.ProgressExponent.HasValue()) {
@@ -139,7 +184,7 @@ UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpo
   } else if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) {
     out.UnitCost = UndiscountedUnitCost(c, n);
   } else {
-    out.UnitCost = Discounted(c, checkpoint);
+    out.UnitCost = Discounted(c, checkpoint, memo);
   }
   return out;
 }
