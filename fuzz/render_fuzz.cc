@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scrolled = s.ScrollCount();
     drawn = true;
     const bool hides = out.find("\x1b[?25l") != std::string::npos;
-    const bool small = out.size() <= Renderer::kSmallFrame;
+    const bool small = out.size() <= Renderer::kSmallUpdate;
     std::string before = hides ? std::string() : Grid(vt);
     vt.Feed(out);
     if (vt.PrintsWithCursorShown() != hidden_prints && !small) {

@@ -135,82 +135,84 @@ void KeyDecoder::Expire(std::vector<Key>& keys) {
 
 void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
   switch (state_) {
-    case State::kGround:
-      Ground(byte, keys);
-      return;
-
-    case State::kEsc:
-      if (byte == '[') return StartSequence(State::kCsi, false);
-      if (byte == 'O') return StartSequence(State::kSs3, false);
-      if (byte == kEscByte) {
-        state_ = State::kEscEsc;
-        return;
-      }
-      EscThen(byte, keys);
-      return;
-
-    case State::kEscEsc:
-      if (byte == '[') return StartSequence(State::kCsi, true);
-      if (byte == 'O') return StartSequence(State::kSs3, true);
-      if (byte == kEscByte) {  // the first of three was a lone Esc
-        keys.push_back(Key::Of(KeyCode::kEsc));
-        return;
-      }
-      keys.push_back(Key::Of(KeyCode::kEsc));
-      EscThen(byte, keys);
-      return;
-
-    case State::kCsi:
-      if (byte == '[' && param_len_ == 0 && !intermediate_ && !overlong_) {
-        state_ = State::kLinuxF;
-      } else if (byte >= 0x30 && byte <= 0x3f) {
-        if (intermediate_) overlong_ = true;  // parameters after intermediates: malformed
-        Collect(byte);
-      } else if (byte == '$' && OneNumber()) {
-        FinishCsi(byte, keys);  // rxvt's Shift form: "CSI 7$"
-      } else if (byte >= 0x20 && byte <= 0x2f) {
-        intermediate_ = true;
-      } else if (byte >= 0x40 && byte <= 0x7e) {
-        FinishCsi(byte, keys);
-      } else {
-        Expire(keys);
-        Ground(byte, keys);
-      }
-      return;
-
-    case State::kSs3:
-      if (byte >= 0x30 && byte <= 0x3f) {
-        Collect(byte);  // the older "ESC O 5 P" form of a modified key
-      } else if (byte >= 0x40 && byte <= 0x7e) {
-        FinishSs3(byte, keys);
-      } else {
-        Expire(keys);
-        Ground(byte, keys);
-      }
-      return;
-
-    case State::kLinuxF:
-      if (byte >= 'A' && byte <= 'E') {
-        state_ = State::kGround;
-        keys.push_back(Key::Function(byte - 'A' + 1));
-      } else if (byte >= 0x40 && byte <= 0x7e) {
-        state_ = State::kGround;
-      } else {
-        Expire(keys);
-        Ground(byte, keys);
-      }
-      return;
-
-    case State::kUtf8:
-      if (byte >= 0x80 && byte <= 0xbf) {
-        code_point_ = (code_point_ << 6) | (byte & 0x3fu);
-        if (++utf8_len_ == utf8_need_) FinishUtf8(keys);
-      } else {
-        state_ = State::kGround;
-        Ground(byte, keys);
-      }
-      return;
+    case State::kGround: return Ground(byte, keys);
+    case State::kEsc: return AfterEsc(byte, false, keys);
+    case State::kEscEsc: return AfterEsc(byte, true, keys);
+    case State::kCsi: return InCsi(byte, keys);
+    case State::kSs3: return InSs3(byte, keys);
+    case State::kLinuxF: return InLinuxF(byte, keys);
+    case State::kUtf8: return InUtf8(byte, keys);
   }
+}
+
+// After Esc, or after two: "[" and "O" start a sequence (with Alt after
+// two), a third Esc makes the first a lone one, anything else is Esc (or
+// two) and then that key.
+void KeyDecoder::AfterEsc(std::uint8_t byte, bool second, std::vector<Key>& keys) {
+  if (byte == '[') return StartSequence(State::kCsi, second);
+  if (byte == 'O') return StartSequence(State::kSs3, second);
+  if (byte == kEscByte) {
+    if (second) keys.push_back(Key::Of(KeyCode::kEsc));  // the first of three was a lone Esc
+    state_ = State::kEscEsc;
+    return;
+  }
+  if (second) keys.push_back(Key::Of(KeyCode::kEsc));
+  EscThen(byte, keys);
+}
+
+void KeyDecoder::InCsi(std::uint8_t byte, std::vector<Key>& keys) {
+  if (byte == '[' && param_len_ == 0 && !intermediate_ && !overlong_) {
+    state_ = State::kLinuxF;
+  } else if (byte >= 0x30 && byte <= 0x3f) {
+    if (intermediate_) overlong_ = true;  // parameters after intermediates: malformed
+    Collect(byte);
+  } else if (byte == '$' && OneNumber()) {
+    FinishCsi(byte, keys);  // rxvt's Shift form: "CSI 7$"
+  } else if (byte >= 0x20 && byte <= 0x2f) {
+    intermediate_ = true;
+  } else if (byte >= 0x40 && byte <= 0x7e) {
+    FinishCsi(byte, keys);
+  } else {
+    Interrupted(byte, keys);
+  }
+}
+
+void KeyDecoder::InSs3(std::uint8_t byte, std::vector<Key>& keys) {
+  if (byte >= 0x30 && byte <= 0x3f) {
+    Collect(byte);  // the older "ESC O 5 P" form of a modified key
+  } else if (byte >= 0x40 && byte <= 0x7e) {
+    FinishSs3(byte, keys);
+  } else {
+    Interrupted(byte, keys);
+  }
+}
+
+// The Linux console's F1 to F5: "CSI [ A" to "CSI [ E".
+void KeyDecoder::InLinuxF(std::uint8_t byte, std::vector<Key>& keys) {
+  if (byte >= 'A' && byte <= 'E') {
+    state_ = State::kGround;
+    keys.push_back(Key::Function(byte - 'A' + 1));
+  } else if (byte >= 0x40 && byte <= 0x7e) {
+    state_ = State::kGround;
+  } else {
+    Interrupted(byte, keys);
+  }
+}
+
+void KeyDecoder::InUtf8(std::uint8_t byte, std::vector<Key>& keys) {
+  if (byte >= 0x80 && byte <= 0xbf) {
+    code_point_ = (code_point_ << 6) | (byte & 0x3fu);
+    if (++utf8_len_ == utf8_need_) FinishUtf8(keys);
+  } else {
+    state_ = State::kGround;
+    Ground(byte, keys);
+  }
+}
+
+// A control byte or Esc inside a sequence ends it and counts as itself.
+void KeyDecoder::Interrupted(std::uint8_t byte, std::vector<Key>& keys) {
+  Expire(keys);
+  Ground(byte, keys);
 }
 
 void KeyDecoder::Ground(std::uint8_t byte, std::vector<Key>& keys) {

@@ -52,6 +52,12 @@ class KeyDecoder {
   enum class State : std::uint8_t { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
 
   void Step(std::uint8_t byte, std::vector<Key>& keys);
+  void AfterEsc(std::uint8_t byte, bool second, std::vector<Key>& keys);
+  void InCsi(std::uint8_t byte, std::vector<Key>& keys);
+  void InSs3(std::uint8_t byte, std::vector<Key>& keys);
+  void InLinuxF(std::uint8_t byte, std::vector<Key>& keys);
+  void InUtf8(std::uint8_t byte, std::vector<Key>& keys);
+  void Interrupted(std::uint8_t byte, std::vector<Key>& keys);
   void Ground(std::uint8_t byte, std::vector<Key>& keys);
   void Expire(std::vector<Key>& keys);
   void EscThen(std::uint8_t byte, std::vector<Key>& keys);

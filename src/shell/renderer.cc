@@ -81,9 +81,9 @@ void Renderer::Present(const Screen& screen, std::string& out) {
   } else if (ending_ && outside_black_) {
     EraseOutside(body);
   }
-  Frame(screen, body);
+  DiffRows(screen, body);
   Finish(screen, body);
-  if (body.size() <= kSmallFrame) {
+  if (body.size() <= kSmallUpdate) {
     out += body;
     return;
   }
@@ -108,7 +108,7 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   shape_ = -1;
   scrolls_ = screen.ScrollCount();
   std::string body;
-  Frame(screen, body);
+  DiffRows(screen, body);
   Finish(screen, body);
   out += body;
   out += "\x1b[?25h";
@@ -146,7 +146,7 @@ void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   valid_ = false;
 }
 
-void Renderer::Frame(const Screen& screen, std::string& body) {
+void Renderer::DiffRows(const Screen& screen, std::string& body) {
   for (int row = 1; row <= kRows; ++row) DiffRow(&screen.At(row, 1), row, body);
 }
 
@@ -215,12 +215,12 @@ void Renderer::EraseOutside(std::string& body) {
   cursor_row_ = 0;
 }
 
-// The rows that left the top of the text window since the last frame go
+// The rows that left the top of the text window since the last update go
 // into the terminal's scrollback as they were when they left: each batch
 // is drawn on the top rows of the terminal and pushed off by line feeds at
 // its bottom row, which scroll the whole terminal.
 //
-// With the last batch the new frame is drawn as a teletype would print it,
+// With the last batch the new screen is drawn as a teletype would print it,
 // unless it is better cleared: the rows below the batch as they will be
 // once scrolled up, then, on a terminal of 25 rows, after each line feed
 // the row that comes in at the bottom. That costs what drawing the rows

@@ -6,8 +6,9 @@
 // While the program runs the terminal is kept with autowrap off (a cell in
 // column 80 of row 25 never scrolls), the 16 colours of the PC's text
 // screen as SGR 30-37 and 90-97 on background 40, the cursor hidden while a
-// frame is painted, and the cursor's shape showing the line editor's mode
-// (an underline in overwrite mode, a block in insert mode).
+// large update is painted (a small one is sent with the cursor left on), and
+// the cursor's shape showing the line editor's mode (an underline in
+// overwrite mode, a block in insert mode).
 //
 // The text window (rows 1 to 24) scrolls by the terminal's own line feeds,
 // given at the terminal's bottom row with the whole screen scrolling, so
@@ -45,24 +46,24 @@ class Renderer {
   // erased cells take the current background colour.
   Renderer(bool utf8, bool fills_erased) : utf8_(utf8), bce_(fills_erased) {}
 
-  // A frame of up to this many bytes (a typed key, a line or two) is drawn
-  // with the cursor left on: in one write it cannot be seen moving, and
-  // hiding it would cost more than the change. Larger frames hide it.
-  static constexpr std::size_t kSmallFrame = 2 * Screen::kCols;
+  // An update of up to this many bytes (a typed key, a line or two) is
+  // drawn with the cursor left on: in one write it cannot be seen moving,
+  // and hiding it would cost more than the change. Larger updates hide it.
+  static constexpr std::size_t kSmallUpdate = 2 * Screen::kCols;
 
   // The terminal's size (80 by 25 until told); a change draws everything
   // again. The screen is drawn at its top left; scrolling happens at its
   // bottom row.
   void SetTerminalSize(int cols, int rows);
 
-  // Appends to `out` what brings the terminal from the last frame to
-  // `screen`; nothing when nothing changed. The first frame, and the first
-  // after Invalidate(), is a Redraw.
+  // Appends to `out` the update that brings the terminal from what it shows
+  // to `screen`; nothing when nothing changed. The first update, and the
+  // first after Invalidate(), is a Redraw.
   void Present(const Screen& screen, std::string& out);
-  // Appends a frame drawn from scratch: the terminal's modes, a cleared
+  // Appends an update drawn from scratch: the terminal's modes, a cleared
   // screen and every cell.
   void Redraw(const Screen& screen, std::string& out);
-  // The terminal no longer shows the last frame (resized, resumed, or
+  // The terminal no longer shows the last update (resized, resumed, or
   // showing the notice): the next Present draws everything.
   void Invalidate() { valid_ = false; }
   // Appends the notice shown while the terminal is smaller than the screen
@@ -105,7 +106,7 @@ class Renderer {
   Cell Erased() const { return bce_ && !ending_ ? Cell{} : Cell{' ', kErased}; }
   bool CanErase() const { return bce_ || ending_; }
   bool Shows(const Cell& shown, const Cell& want) const;
-  void Frame(const Screen& screen, std::string& body);
+  void DiffRows(const Screen& screen, std::string& body);
   bool ClearHelps(const Screen& screen) const;
   void Clear(std::string& body);
   void ScrollOut(const Screen& screen, std::string& body);
@@ -128,7 +129,7 @@ class Renderer {
   int rows_ = Screen::kRows;    // the terminal's size
   int cols_ = Screen::kCols;
   std::array<Cell, kCells> front_{};
-  std::uint64_t scrolls_ = 0;  // the screen's scroll count at the last frame
+  std::uint64_t scrolls_ = 0;  // the screen's scroll count at the last update
   int cursor_row_ = 0;         // where the terminal's cursor is; 0: not known
   int cursor_col_ = 0;
   int colour_ = -1;            // the terminal's current foreground; -1: not known

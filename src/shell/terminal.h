@@ -74,7 +74,7 @@ class Terminal : public Keyboard, public Display {
   void StartEnding() override;
 
   // Gives the terminal back as it was found; the cursor stays where the
-  // last frame put it. Later calls do nothing.
+  // last update put it. Later calls do nothing.
   void Close();
 
   // Bytes written to the terminal so far (for measurements).

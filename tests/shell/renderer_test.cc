@@ -168,7 +168,7 @@ struct Drawn {
     renderer.Present(s, out);
     int visible_prints = vt.PrintsWithCursorShown();
     vt.Feed(out);
-    if (out.size() > Renderer::kSmallFrame) {
+    if (out.size() > Renderer::kSmallUpdate) {
       EXPECT_EQ(vt.PrintsWithCursorShown(), visible_prints) << "painted with the cursor shown";
     }
     return out;
