@@ -21,6 +21,9 @@ struct Session {
 
   Console& console;
   WorkingValues values;
+  // Tests only: runs at every PollF1Trap before the pending flag is looked
+  // at, so that a test can press F1 at an exact step of a calculation.
+  std::function<void()> poll_probe;
 };
 
 void ArmF1Trap(Session& s);
@@ -32,6 +35,7 @@ void RunOptionsPrompt(Session& s);
 // Console operations poll by themselves before they run. A long
 // computation also keeps the display up to date through here.
 inline void PollF1Trap(Session& s) {
+  if (s.poll_probe) [[unlikely]] s.poll_probe();
   if (s.console.trap().Pending()) [[unlikely]] {
     if (s.console.trap().TakePending()) RunOptionsPrompt(s);
   }
