@@ -1,7 +1,8 @@
 // The whole program without a terminal: a key script made from the input
 // runs through RunMainMenu, with F1 pressed between keys, while output is
-// written and during long computations. At every wait for a key, and at the
-// end:
+// written and during long computations (after counts of writes and of polls
+// of the F1 trap; a watchdog thread presses it when a step does neither for
+// a while). At every wait for a key, and at the end:
 // - the working values are all finite;
 // - no "nan" or "inf" stands on the logical screen;
 // - the cursor is on the screen;
@@ -66,6 +67,13 @@ constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
 // no input waits for a clock.
 constexpr long kLongComputation = 2000;
 constexpr long kComputationAfterF1 = 1000;
+// All the computing and writing one input may ask for: polls (some 25,000
+// rounds of the period loop) and writes (some 5000 table rows), each a few
+// tens of milliseconds; past either the script ends at the next wait for a
+// key. Without them the few inputs that answer "continue" hundreds of times
+// to long rows or long tables take most of the fuzzer's time.
+constexpr long kComputationPerInput = 50000;
+constexpr long kOutputPerInput = 20000;
 // A stuck step that does not poll at all: no wait for a key for this long
 // gets an F1 press; if the prompt still does not come, the step does not
 // poll.
@@ -227,6 +235,7 @@ class FuzzKeyboard : public Keyboard {
     TheWatchdog().Waited();
     writes_ = 0;
     polls_ = 0;
+    if (all_polls_ > kComputationPerInput || all_writes_ > kOutputPerInput) throw ScriptEnd{};
     for (;;) {
       while (keys_.empty())
         if (!Refill()) throw ScriptEnd{};
@@ -240,6 +249,7 @@ class FuzzKeyboard : public Keyboard {
   // At every poll of the F1 trap, before the trap is looked at.
   void Polled() {
     ++polls_;
+    ++all_polls_;
     if (polls_ == kLongComputation) {
       if (!trap_.Catch()) Fail("a long computation while F1 cannot stop it", &session_->console.screen());
     } else if (polls_ == kLongComputation + kComputationAfterF1) {
@@ -254,6 +264,7 @@ class FuzzKeyboard : public Keyboard {
       trap_.Catch();
     }
     ++writes_;
+    ++all_writes_;
     if (writes_ == kLongOutput) {
       if (!trap_.Catch()) Fail("long output while F1 cannot stop it", &session_->console.screen());
     } else if (writes_ == kLongOutput + kOutputAfterF1) {
@@ -314,6 +325,8 @@ class FuzzKeyboard : public Keyboard {
   bool f1_at_write_ = false;
   long writes_ = 0;
   long polls_ = 0;
+  long all_polls_ = 0;
+  long all_writes_ = 0;
 };
 
 // Shows nothing; a resize asks for a redraw, which must work at any time.
