@@ -81,18 +81,25 @@ wait_row() {
   done
 }
 
-# wait_end STATUS: waits for the program to end and checks its status and
-# that the terminal's modes are as they were before it started.
-wait_end() {
-  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
-  while [ ! -f "$WORK/$SCENARIO.status" ]; do
+# wait_file FILE WHAT: waits until FILE is there and not empty; fails with
+# WHAT when it does not come.
+wait_file() {
+  local end=$((SECONDS + DEADLINE_SECONDS))
+  while [ ! -s "$1" ]; do
     if [ $SECONDS -ge $end ]; then
-      fail "the program did not end"
+      fail "$2"
       show_screen
       return 1
     fi
     sleep 0.05
   done
+}
+
+# wait_end STATUS: waits for the program to end and checks its status and
+# that the terminal's modes are as they were before it started.
+wait_end() {
+  local want=$1
+  wait_file "$WORK/$SCENARIO.status" "the program did not end" || return 1
   local got
   got=$(cat "$WORK/$SCENARIO.status")
   [ "$got" = "$want" ] || fail "exit status $got, wanted $want"
@@ -221,16 +228,8 @@ if command -v dash >/dev/null 2>&1; then
   "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "env PS1='$ ' ENV= dash -i"
   # A shell command, typed; waits until the file it writes is there.
   shell_line() {
-    local file=$1 end=$((SECONDS + DEADLINE_SECONDS))
     keys "$2" Enter
-    while [ ! -s "$file" ]; do
-      if [ $SECONDS -ge $end ]; then
-        fail "the shell did not run [$2]"
-        show_screen
-        return 1
-      fi
-      sleep 0.05
-    done
+    wait_file "$1" "the shell did not run [$2]"
   }
   if wait_row 1 '$' && shell_line "$WORK/suspend.before" "stty -g > $WORK/suspend.before"; then
     keys "sh -c 'echo \$\$ > $WORK/suspend.pid; exec \"$BIN\"'" Enter
