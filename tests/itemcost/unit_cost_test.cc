@@ -104,8 +104,8 @@ TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
 // tests/itemcost/worked_unit_costs.py: every step with 60 significant
 // digits, every stored value (n, e, i, P, D and S at each period, the cost)
 // rounded to the nearest float before the next step reads it. The script
-// also shows that a wider value kept at one of those stores gives another
-// float in at least one case (the interest fraction in the first three).
+// also shows that a value kept wider than a float at any one of those
+// stores gives another float in at least one of the cases.
 TEST(UnitCost, DiscountedCostsAreTheFloatsOfTheWorkedFigures) {
   struct Case {
     Inputs in;

@@ -150,8 +150,8 @@ CASES = [
     ("near a cent", (100, 2, 60000, 0.8, 10, 52, 100, 30)),
     # Cases that tell a float from a wider value at the other stores.
     ("40 periods at 12 %", (100, 2.5, 1000, 0.9, 10, 52, 100, 12)),
-    ("5 periods of 4.9", (20, 4.9, 100, 0.8, 10, 52, 100, 7)),
-    ("10 periods at .7", (20, 2, 100, 0.7, 10, 52, 100, 10)),
+    ("20 units at 4.9 a period", (20, 4.9, 100, 0.8, 10, 52, 100, 7)),
+    ("10 periods, slope .7", (20, 2, 100, 0.7, 10, 52, 100, 10)),
 ]
 
 VARIANTS = ["i", "e", "n", "D", "S", "P"]
