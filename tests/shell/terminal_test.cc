@@ -246,6 +246,29 @@ TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   }
 }
 
+// A read that fails other than by an interruption (an input that can no
+// longer be read) ends the program as the end of input does, rather than
+// leaving the reader to spin on it.
+TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap);
+  pty.Type("z");
+  EXPECT_EQ(t.WaitKey(), Key::Char('z'));
+  // The input becomes a folder: poll() finds it readable, read() fails.
+  int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::dup2(folder, pty.slave), pty.slave);
+  ::close(folder);
+  pty.Type("y");  // wakes the reader from its wait on the terminal
+  try {
+    t.WaitKey();
+    ADD_FAILURE() << "no ProgramExit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+}
+
 // The program dies of `end` while it shows a frame; the modes are back as
 // they were, and it died of that very signal.
 void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
