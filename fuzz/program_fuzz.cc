@@ -1,7 +1,8 @@
 // The whole program without a terminal: a key script made from the input
 // runs through RunMainMenu, with F1 pressed between keys, while output is
-// written and during long computations. At every wait for a key, and at the
-// end:
+// written and during long computations (after counts of writes and of polls
+// of the F1 trap; a watchdog thread presses it when a step does neither for
+// a while). At every wait for a key, and at the end:
 // - the working values are all finite;
 // - no "nan" or "inf" stands on the logical screen;
 // - the cursor is on the screen;
@@ -20,6 +21,8 @@
 //   0x13 F2           0x14 Ctrl+T  0x15 a resize      0x17 Ctrl+Break
 //   0x1b Esc          other controls: a key of no use
 //   0x80 to 0xff      a whole entry with its Enter, from the table below.
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -58,8 +61,23 @@ constexpr std::string_view kEntries[] = {
     "150.4",  "300",   "0.05",     "1e6"};
 constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
 
-// A stuck step: no wait for a key for this long gets an F1 press; if the
-// prompt still does not come, the step does not poll.
+// A long computation: after this many polls of the F1 trap without a wait
+// for a key an F1 press (about 1000 rounds of the period loop, a
+// millisecond or two), and after this many more with no prompt, a fault.
+// Counted, not timed, so that a long row costs the same on any machine and
+// no input waits for a clock.
+constexpr long kLongComputation = 2000;
+constexpr long kComputationAfterF1 = 1000;
+// All the computing and writing one input may ask for: polls (some 25,000
+// rounds of the period loop) and writes (some 5000 table rows), each a few
+// tens of milliseconds; past either the script ends at the next wait for a
+// key. Without them the few inputs that answer "continue" hundreds of times
+// to long rows or long tables take most of the fuzzer's time.
+constexpr long kComputationPerInput = 50000;
+constexpr long kOutputPerInput = 20000;
+// A stuck step that does not poll at all: no wait for a key for this long
+// gets an F1 press; if the prompt still does not come, the step does not
+// poll.
 constexpr auto kStuck = std::chrono::milliseconds(200);
 constexpr auto kNoPoll = std::chrono::seconds(10);
 // Output without a wait for a key: after this many writes an F1 press, and
@@ -78,6 +96,7 @@ class Watchdog {
   void Start(F1Trap* trap) {
     std::lock_guard<std::mutex> lock(mutex_);
     trap_ = trap;
+    seen_waits_ = waits_.load(std::memory_order_relaxed);
     last_wait_ = std::chrono::steady_clock::now();
     pressed_ = false;
   }
@@ -85,11 +104,9 @@ class Watchdog {
     std::lock_guard<std::mutex> lock(mutex_);
     trap_ = nullptr;
   }
-  void Waited() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    last_wait_ = std::chrono::steady_clock::now();
-    pressed_ = false;
-  }
+  // At every wait for a key: only counted here, the watchdog's thread sees
+  // the count move on (no clock and no lock for each key).
+  void Waited() { waits_.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   void Run() {
@@ -98,6 +115,12 @@ class Watchdog {
       std::lock_guard<std::mutex> lock(mutex_);
       if (trap_ == nullptr) continue;
       auto now = std::chrono::steady_clock::now();
+      const std::uint64_t waits = waits_.load(std::memory_order_relaxed);
+      if (waits != seen_waits_) {
+        seen_waits_ = waits;
+        last_wait_ = now;
+        pressed_ = false;
+      }
       if (!pressed_ && now - last_wait_ > kStuck) {
         pressed_ = true;
         pressed_at_ = now;
@@ -109,6 +132,8 @@ class Watchdog {
   }
 
   std::mutex mutex_;
+  std::atomic<std::uint64_t> waits_{0};
+  std::uint64_t seen_waits_ = 0;
   F1Trap* trap_ = nullptr;
   std::chrono::steady_clock::time_point last_wait_{}, pressed_at_{};
   bool pressed_ = false;
@@ -121,16 +146,50 @@ Watchdog& TheWatchdog() {
 }
 
 // The checks are not part of the code under test: no coverage for them, so
-// that the fuzzer's features come from the program alone.
-#define QUELBIX_NOT_FUZZED __attribute__((no_sanitize("coverage")))
+// that the fuzzer's features come from the program alone, and no sanitizer
+// (they only read what the program left, at every key).
+#define QUELBIX_NOT_FUZZED __attribute__((no_sanitize("coverage", "address", "undefined")))
 
-// A run of letters that reads "nan", "inf" or "infinity" in any case.
+// The characters of the screen at the last look: a row that has not
+// changed since is not read again (at most keys only the entry's row has).
+std::array<Screen::Cell, Screen::kRows * Screen::kCols> looked_at;
+
+constexpr std::size_t kRowBytes = sizeof(Screen::Cell) * Screen::kCols;
+static_assert(kRowBytes % 8 == 0);
+
+// Compared eight bytes at a time, without a library call (the sanitizers'
+// interceptors of memcmp cost as much as the look itself).
+QUELBIX_NOT_FUZZED bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < kRowBytes; i += 8) {
+    std::uint64_t u, v;
+    __builtin_memcpy(&u, x + i, 8);
+    __builtin_memcpy(&v, y + i, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
+// A run of letters that reads "nan", "inf" or "infinity" in any case, on a
+// row that changed since the last look. The cells are read in place, row by
+// row from the first: Screen::At is the program's code, built with
+// coverage, and 2000 calls of it at every key cost more than the rest of a
+// dialogue.
 QUELBIX_NOT_FUZZED bool ShowsNotANumber(const Screen& screen) {
+  const Screen::Cell* cells = &screen.At(1, 1);
+  if (&screen.At(Screen::kRows, Screen::kCols) != cells + Screen::kRows * Screen::kCols - 1)
+    Fail("the screen's cells are not one array, row by row");
+  bool found = false;
   for (int r = 1; r <= Screen::kRows; ++r) {
+    const Screen::Cell* row = cells + (r - 1) * Screen::kCols;
+    Screen::Cell* last = looked_at.data() + (r - 1) * Screen::kCols;
+    if (SameRow(row, last)) continue;
+    __builtin_memcpy(last, row, kRowBytes);
     char word[9];
     int length = 0;
     for (int c = 1; c <= Screen::kCols + 1; ++c) {
-      unsigned char ch = c <= Screen::kCols ? screen.At(r, c).ch : ' ';
+      unsigned char ch = c <= Screen::kCols ? row[c - 1].ch : ' ';
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch - 'A' + 'a');
       if (ch >= 'a' && ch <= 'z') {
         if (length < 9) word[length] = static_cast<char>(ch);
@@ -139,11 +198,11 @@ QUELBIX_NOT_FUZZED bool ShowsNotANumber(const Screen& screen) {
       }
       if ((length == 3 && (std::memcmp(word, "nan", 3) == 0 || std::memcmp(word, "inf", 3) == 0)) ||
           (length == 8 && std::memcmp(word, "infinity", 8) == 0))
-        return true;
+        found = true;
       length = 0;
     }
   }
-  return false;
+  return found;
 }
 
 QUELBIX_NOT_FUZZED void CheckState(Session& s) {
@@ -170,6 +229,8 @@ class FuzzKeyboard : public Keyboard {
     CheckState(*session_);
     TheWatchdog().Waited();
     writes_ = 0;
+    polls_ = 0;
+    if (all_polls_ > kComputationPerInput || all_writes_ > kOutputPerInput) throw ScriptEnd{};
     for (;;) {
       while (keys_.empty())
         if (!Refill()) throw ScriptEnd{};
@@ -180,6 +241,17 @@ class FuzzKeyboard : public Keyboard {
     }
   }
 
+  // At every poll of the F1 trap, before the trap is looked at.
+  void Polled() {
+    ++polls_;
+    ++all_polls_;
+    if (polls_ == kLongComputation) {
+      if (!trap_.Catch()) Fail("a long computation while F1 cannot stop it", &session_->console().screen());
+    } else if (polls_ == kLongComputation + kComputationAfterF1) {
+      Fail("a computation goes on after F1 without the options prompt", &session_->console().screen());
+    }
+  }
+
   // After every write of text.
   void Wrote() {
     if (f1_at_write_) {
@@ -187,6 +259,7 @@ class FuzzKeyboard : public Keyboard {
       trap_.Catch();
     }
     ++writes_;
+    ++all_writes_;
     if (writes_ == kLongOutput) {
       if (!trap_.Catch()) Fail("long output while F1 cannot stop it", &session_->console().screen());
     } else if (writes_ == kLongOutput + kOutputAfterF1) {
@@ -246,6 +319,9 @@ class FuzzKeyboard : public Keyboard {
   Session* session_ = nullptr;
   bool f1_at_write_ = false;
   long writes_ = 0;
+  long polls_ = 0;
+  long all_polls_ = 0;
+  long all_writes_ = 0;
 };
 
 // Shows nothing; a resize asks for a redraw, which must work at any time.
@@ -267,7 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Session session(console);
   keyboard.SetSession(&session);
   console.SetWriteHook([&keyboard] { keyboard.Wrote(); });
+  session.SetPollProbe([&keyboard] { keyboard.Polled(); });
 
+  looked_at.fill(Screen::Cell{0, 0});  // a row of 0 bytes holds no word: every other row is read at first
   TheWatchdog().Start(&trap);
   try {
     RunMainMenu(session, kCalculations);

@@ -11,6 +11,7 @@
 // session as its LoopCheckpoint.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,9 +54,17 @@ class Session : public LoopCheckpoint {
   // The same, in a round of a model's long loop.
   void Pass() override { Checkpoint(); }
 
+  // Tests only: runs at every poll of the F1 trap before the pending flag
+  // is looked at, so that a test can press F1 at an exact step.
+  void SetPollProbe(std::function<void()> probe) { poll_probe_ = std::move(probe); }
+  void RunPollProbe() {
+    if (poll_probe_) [[unlikely]] poll_probe_();
+  }
+
  private:
   Console& console_;
   WorkingValues values_;
+  std::function<void()> poll_probe_;
 };
 
 void ArmF1Trap(Session& s);
@@ -68,6 +77,7 @@ void RunOptionsPrompt(Session& s);
 // Acts on a pending F1 press; otherwise returns at once (keeping the
 // display up to date in a long computation).
 inline void PollF1Trap(Session& s) {
+  s.RunPollProbe();
   Console& con = s.console();
   if (con.trap().Pending()) [[unlikely]] {
     if (con.trap().TakePending()) RunOptionsPrompt(s);

@@ -81,18 +81,25 @@ wait_row() {
   done
 }
 
-# wait_end STATUS: waits for the program to end and checks its status and
-# that the terminal's modes are as they were before it started.
-wait_end() {
-  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
-  while [ ! -f "$WORK/$SCENARIO.status" ]; do
+# wait_file FILE WHAT: waits until FILE is there and not empty; fails with
+# WHAT when it does not come.
+wait_file() {
+  local end=$((SECONDS + DEADLINE_SECONDS))
+  while [ ! -s "$1" ]; do
     if [ $SECONDS -ge $end ]; then
-      fail "the program did not end"
+      fail "$2"
       show_screen
       return 1
     fi
     sleep 0.05
   done
+}
+
+# wait_end STATUS: waits for the program to end and checks its status and
+# that the terminal's modes are as they were before it started.
+wait_end() {
+  local want=$1
+  wait_file "$WORK/$SCENARIO.status" "the program did not end" || return 1
   local got
   got=$(cat "$WORK/$SCENARIO.status")
   [ "$got" = "$want" ] || fail "exit status $got, wanted $want"
@@ -200,6 +207,71 @@ if wait_menu; then
   wait_row 20 "$(over_frame_row "Hit any key to return to system")"
   keys x
   wait_end 130
+fi
+
+# ---- Ctrl+C, then F1 as the key at "Hit any key": the program ends.
+start break-f1
+if wait_menu; then
+  keys 4 C-c
+  wait_row 20 "$(over_frame_row "Hit any key to return to system")"
+  keys F1
+  wait_end 130
+fi
+
+# ---- Ctrl+Z during an entry, from an interactive shell with job control
+# (dash, which leaves the terminal's modes as a stopped job left them): the
+# job stops with the terminal given back (its modes as before, autowrap on,
+# the cursor shown, the whole screen scrolling); `fg` draws the screen again
+# and the entry goes on where it was.
+SCENARIO=suspend
+if command -v dash >/dev/null 2>&1; then
+  "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "env PS1='$ ' ENV= dash -i"
+  # A shell command, typed; waits until the file it writes is there.
+  shell_line() {
+    keys "$2" Enter
+    wait_file "$1" "the shell did not run [$2]"
+  }
+  if wait_row 1 '$' && shell_line "$WORK/suspend.before" "stty -g > $WORK/suspend.before"; then
+    keys "sh -c 'echo \$\$ > $WORK/suspend.pid; exec \"$BIN\"'" Enter
+    if wait_menu; then
+      keys 1
+      wait_row 19 "$(frame_row 17 "Type choice: 1")"
+      keys C-z
+      pid=$(cat "$WORK/suspend.pid")
+      end=$((SECONDS + DEADLINE_SECONDS))
+      # Stopped, and the shell has the terminal back and has said so.
+      stopped() {
+        [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] &&
+          [ "$(ps -o tpgid= -p "$pid")" != "$(ps -o pgid= -p "$pid")" ] &&
+          screen | grep -q Stopped
+      }
+      while ! stopped && [ $SECONDS -lt $end ]; do sleep 0.05; done
+      if ! stopped; then
+        fail "Ctrl+Z did not stop the program"
+        show_screen
+      else
+        flags=$("${TMUX_CMD[@]}" display -p -t "$SCENARIO" \
+          '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower}')
+        [ "$flags" = "1 1 0 24" ] || fail "stopped: cursor, autowrap, scroll region [$flags], wanted [1 1 0 24]"
+        if shell_line "$WORK/suspend.stopped" "stty -g > $WORK/suspend.stopped"; then
+          cmp -s "$WORK/suspend.before" "$WORK/suspend.stopped" ||
+            fail "stopped: stty -g [$(cat "$WORK/suspend.stopped")], before [$(cat "$WORK/suspend.before")]"
+        fi
+        keys fg Enter
+        wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")"
+        wait_row 19 "$(frame_row 17 "Type choice: 1")"
+        keys BSpace 5
+        wait_row 19 "$(frame_row 17 "Type choice: 5")"
+        keys Enter
+        wait_row 25 "$KEY_LINE"
+        shell_line "$WORK/suspend.status" \
+          "echo \$? > $WORK/suspend.status.tmp; stty -g > $WORK/suspend.after; mv $WORK/suspend.status.tmp $WORK/suspend.status"
+        wait_end 0
+      fi
+    fi
+  fi
+else
+  echo "dash not found: Ctrl+Z not tried"
 fi
 
 # ---- SIGTERM: the terminal's modes as they were.

@@ -196,6 +196,24 @@ TEST(ItemCostInput, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
   EXPECT_EQ(v.LaborRate, -1234567.0f);
 }
 
+// The values cut to 8 characters show a kept 7-digit count whole, its
+// leading blank and all seven digits; the answer then stands in column 80.
+TEST(ItemCostInput, AKeptSevenDigitValueIsShownWholeWhereTheCutIsEight) {
+  Dialogue d;
+  d.values() = DiscountedExample();
+  d.values().UnitsToProduce = 1234567.0f;
+  d.values().ProductionRate = 7654321.0f;
+  d.values().MaterialCost = 1234567.0f;
+  Screen inputs;
+  d.Enter("3").Enter("8");
+  for (int i = 0; i < 6; ++i) d.Enter("n");
+  d.Snap(inputs);
+  d.Run();
+  EXPECT_EQ(inputs.RowText(5), Line("Number of units to be produced =  1234567               <== Change it? (Y/N) > n"));
+  EXPECT_EQ(inputs.RowText(7), Line("Production rate (units/period) =  7654321              <== Change it? (Y/N) > n"));
+  EXPECT_EQ(inputs.RowText(15), Line("Direct materials cost per unit ($) =  1234567      <== Change it? (Y/N) > n"));
+}
+
 TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   struct Case {
     int choice;

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+#include <thread>
 #include <vector>
 
+#include "itemcost/example_values.h"
 #include "shell/number_format.h"
+#include "support/dialogue.h"
 
 namespace quelbix {
 namespace {
+
+using testing::Dialogue;
 
 struct Inputs {
   float N, r, T1, PHI, LR, M, B, I;
@@ -71,13 +77,55 @@ TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
       {100, 25, 4}, {100, 30, 4}, {100, 50, 2},
       // 10 and 5 divide evenly, so P is the unrounded quotient.
       {10.4f, 4.9f, 2.1224489f},
-      // Halves go to the even number: 2.5 -> 2 divides 10, 3.5 -> 4 does not.
-      {10, 2.5f, 4}, {10, 3.5f, 3},
+      // Halves go to the even number, for the units and for the rate:
+      // 10.5 -> 10 and 11.5 -> 12 divide by 2; 2.5 -> 2 divides 10, 3.5 -> 4
+      // does not; 4.5 -> 4 divides 12; 1.5 -> 2 does not divide 9.
+      {10.5f, 2, 5.25f}, {11.5f, 2, 5.75f},
+      {10, 2.5f, 4}, {10, 3.5f, 3}, {12, 4.5f, 2.6666667f}, {9, 1.5f, 7},
   };
   for (const Case& c : cases) {
     const Figure got = CountPeriods(c.N, c.r);
     EXPECT_TRUE(got.HasValue());
     EXPECT_EQ(got.value, c.P) << c.N << " at " << c.r;
+  }
+}
+
+// Discounted unit costs worked out apart from the program, by
+// tests/itemcost/worked_unit_costs.py: every step with 60 significant
+// digits, every stored value (n, e, i, P, D and S at each period, the cost)
+// rounded to the nearest float before the next step reads it. The script
+// also shows that a value kept wider than a float at any one of those
+// stores gives another float in at least one of the cases.
+TEST(UnitCost, DiscountedCostsAreTheFloatsOfTheWorkedFigures) {
+  struct Case {
+    Inputs in;
+    float cost;
+    const char* shown;
+  };
+  const Case cases[] = {
+      // 10.5 units at 2 a period: 10.5 rounds to the even 10, which 2
+      // divides, so P = 5.25: periods 1 to 5 of 2 units each, the last from
+      // 8.5 to 10.5 units discounted by 1.1^5.25. With PHI = 1 the hours of a
+      // period are its units times T1, so S = 2 * (1/1.1 + 1/1.1^2 + 1/1.1^3
+      // + 1/1.1^4 + 1/1.1^5.25) = 7.552, D = 3.776, and the cost is
+      // 100 * 10 / 10.5 * S + 5 * D / 5.25 = 722.87.
+      {{10.5f, 2, 100, 1, 10, 5, 0, 10}, 0x1.696edep+9f, "  722.87"},
+      // 50 periods at 30 %: a cost whose last place is 1/128, so that the
+      // stored interest fraction shows in the cents. It is 54858.01171875; a
+      // fraction kept wider than a float gives 54858.015625, shown as .02.
+      {{100, 2, 60000, 0.8f, 10, 52, 100, 30}, 0x1.ac9406p+15f, "54858.01"},
+      // A wider interest fraction, exponent or period sum S changes the float.
+      {{100, 2.5f, 1000, 0.9f, 10, 52, 100, 12}, 0x1.68edc8p+11f, " 2887.43"},
+      // A wider factor sum D or period count P (20 / 4.9) changes it.
+      {{20, 4.9f, 100, 0.8f, 10, 52, 100, 7}, 0x1.f50e0ep+9f, " 1002.11"},
+      // A wider interest fraction, progress exponent or S changes it.
+      {{20, 2, 100, 0.7f, 10, 52, 100, 10}, 0x1.4d1534p+9f, "  666.17"},
+  };
+  for (const Case& c : cases) {
+    const Figure got = ComputeUnitCost(With(c.in)).UnitCost;
+    ASSERT_TRUE(got.HasValue()) << c.shown;
+    EXPECT_EQ(got.value, c.cost) << std::hexfloat << got.value << " for " << c.shown;
+    EXPECT_EQ(PictureText("#####.##", got.value), c.shown);
   }
 }
 
@@ -123,6 +171,53 @@ TEST(UnitCost, MiddlePeriodCounterGoesOnPastTwoToThe24) {
   EXPECT_TRUE(steps_of_one);
   EXPECT_EQ(highest, 16777218.0L);
   EXPECT_EQ(rounds, 16777217u);
+}
+
+// The middle periods of a long row poll in every round: F1 pressed from the
+// keyboard's thread while they run brings the options prompt at the next
+// poll, long before the loop would end, and option 2 abandons the row.
+TEST(UnitCost, F1FromAnotherThreadStopsTheMiddlePeriodsLongBeforeTheyEnd) {
+  Dialogue d;
+  Session& s = d.session();
+  // 200,000 periods, two polls in every round of the loop; the press comes at
+  // the 1000th poll of the computation, some 500 rounds in.
+  constexpr long kPressAt = 1000;
+  std::promise<void> go, pressed;
+  std::future<void> go_signal = go.get_future();
+  std::future<void> press_done = pressed.get_future();
+  std::thread keyboard([&] {
+    go_signal.wait();
+    s.console().trap().Catch();
+    pressed.set_value();
+  });
+  bool press_asked = false, returned = false, abandoned = false;
+  long start = 0, prompt_at = 0;
+  d.AtPoll(kPressAt, [&] {
+     press_asked = true;
+     go.set_value();
+     press_done.wait();  // the loop goes on once the press has landed
+   })
+      .Then([&] {
+        const WorkingValues v = testing::DiscountedExample();
+        const UnitCostInputs in{200000, 1, v.FirstUnitHours, v.SlopeParameter, v.LaborRate, v.MaterialCost,
+                                v.BurdenRatePercent, 1};
+        ArmF1Trap(s);
+        start = d.polls();
+        try {
+          ComputeUnitCost(in, &s);
+          returned = true;
+        } catch (const ReturnToMainMenu&) {
+          abandoned = true;
+        }
+      })
+      .Then([&] { prompt_at = d.polls(); })
+      .Enter("2");
+  d.Run();
+  if (!press_asked) go.set_value();
+  keyboard.join();
+  EXPECT_TRUE(abandoned);
+  EXPECT_FALSE(returned) << "the row ran to its end";
+  EXPECT_EQ(prompt_at - start, kPressAt) << "the prompt came at another poll";
 }
 
 TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {

@@ -184,6 +184,11 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
        WithDemand(" 100 ", Manufacturing("      7,022.96"), Purchasing("      1,500.00"), kPurchaseBetter)},
       {{"20", "10", ".8", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("      7,022.96"), Purchasing("      2,000.00"), kPurchaseBetter)},
+      // A tie: with no labor cost the first unit costs the materials, which
+      // is the price; an equal cost does not make manufacturing better.
+      {{"20", "10", ".8", "0", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("      2,000.00"), Purchasing("      2,000.00"), kPurchaseBetter)},
+      {{"20", "0", ".8", "10", "20", "50", "0"}, WithoutDemand(kPurchaseBetter)},
       // Every unit costs as much as the first.
       {{"15", "10", "1", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("      1,500.00"), kPurchaseBetter)},
@@ -347,6 +352,23 @@ TEST(MakeBuyDialogue, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
                                     }));
   EXPECT_EQ(last_question.CursorRow(), 24);
   EXPECT_EQ(last_question.CursorCol(), 75);
+}
+
+// The values cut to 8 characters show a kept 7-digit figure whole.
+TEST(MakeBuyDialogue, AKeptSevenDigitValueIsShownWholeWhereTheCutIsEight) {
+  Dialogue d;
+  PresetReference(d);
+  d.values().PurchaseCost = 1234567.0f;
+  d.values().MaterialCost = 7654321.0f;
+  d.values().UnitsDemanded = 1234567.0f;
+  Screen last_question;
+  d.Enter("4");
+  for (int i = 0; i < 6; ++i) d.Enter("n");
+  d.Snap(last_question);
+  d.Run();
+  EXPECT_EQ(last_question.RowText(12), Line("Cost of purchasing a unit ($) =  1234567     <== Change it? (Y/N) > n"));
+  EXPECT_EQ(last_question.RowText(20), Line("Direct materials cost per unit ($) =  7654321       <== Change it? (Y/N) > n"));
+  EXPECT_EQ(last_question.RowText(24), Line("Number of units demanded =  1234567                    <== Change it? (Y/N) > "));
 }
 
 TEST(MakeBuyDialogue, OnlyLowerOrUpperCaseNKeepsAValue) {

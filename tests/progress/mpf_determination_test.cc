@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shell/number_format.h"
@@ -238,6 +239,49 @@ TEST(MpfDetermination, MainMenuOptionBeforeTheFitLeavesTheWorkingValues) {
   EXPECT_EQ(d.values().FirstUnitHours, 7.0f);
   EXPECT_EQ(d.values().SlopeParameter, 0.0f);
   EXPECT_EQ(d.values().ProgressExponent, 0.0f);
+}
+
+// F1 at each poll from the last data point on, answered with option 2: the
+// fit is kept as far as it was stored. The exponent is stored first, then
+// the first-unit hours, then the slope parameter, with a poll between any
+// two, so each of the partial sets is kept by some press and no other set is.
+TEST(MpfDetermination, MainMenuOptionAtEveryStepKeepsTheFitAsFarAsItWasStored) {
+  auto left_before = [](Dialogue& d) {  // by an earlier calculation
+    d.values().ProgressExponent = -1.0f;
+    d.values().FirstUnitHours = 7.0f;
+    d.values().SlopeParameter = 0.5f;
+  };
+  Dialogue whole;
+  left_before(whole);
+  whole.Enter("1").Enter("2").Enter("1, 10").Enter("2, 8");
+  whole.Run();
+  const WorkingValues fitted = whole.values();
+  auto kept = [&fitted](const WorkingValues& v) {
+    std::string state;
+    for (auto [value, fit, before] : {std::tuple{v.ProgressExponent, fitted.ProgressExponent, -1.0f},
+                                      std::tuple{v.FirstUnitHours, fitted.FirstUnitHours, 7.0f},
+                                      std::tuple{v.SlopeParameter, fitted.SlopeParameter, 0.5f}})
+      state += value == fit ? 'F' : value == before ? '-' : '?';
+    return state;
+  };
+  ASSERT_EQ(kept(fitted), "FFF");
+
+  std::vector<std::string> states;  // each new state as the press comes later
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 100) << "no end to the polls";
+    Dialogue d;
+    left_before(d);
+    d.Enter("1").Enter("2").Enter("1, 10").F1AtPoll(n).Enter("2, 8").Enter("2");
+    d.Run();
+    // Once the press comes after the question, "2" answers the question.
+    if (d.Row(5) != kMenuTitle) break;
+    const std::string state = kept(d.values());
+    if (states.empty() || states.back() != state) states.push_back(state);
+  }
+  std::vector<std::string> want = {"---", "F--", "FF-", "FFF"};
+  // Without a poll after the last store a press there comes at the next write.
+  if (states.size() == 3) want.pop_back();
+  EXPECT_EQ(states, want);
 }
 
 TEST(MpfDetermination, F1DuringTheResultsContinuesBelowTheAnswer) {

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/line_editor.h"
+#include "shell/screen.h"
+
 namespace quelbix {
 namespace {
 
@@ -202,6 +205,34 @@ TEST(KeyDecoderTest, LoneEscWaitsForTheDelayFromTheLastByte) {
   decoder.Tick(kStart + KeyDecoder::kEscDelay, keys);
   EXPECT_EQ(NamesOf(keys), Names{"Esc"});
   EXPECT_FALSE(decoder.Deadline().has_value());
+}
+
+// In absolute time: a lone Esc is given within 150 ms, whether the reader
+// wakes up for it or the next key comes first, and the key typed 150 ms
+// after it is that key, so the line is erased and then typed.
+TEST(KeyDecoderTest, EscAndAKeyTypedAHundredAndFiftyMillisecondsLater) {
+  const auto later = kStart + 150ms;
+  for (bool woken : {true, false}) {
+    SCOPED_TRACE(woken ? "the reader wakes at 150 ms" : "the next byte comes first");
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (char c : std::string_view("12")) decoder.Feed(static_cast<std::uint8_t>(c), kStart - 300ms, keys);
+    decoder.Feed(0x1b, kStart, keys);
+    ASSERT_TRUE(decoder.Deadline().has_value());
+    EXPECT_LE(*decoder.Deadline(), later);
+    if (woken) {
+      decoder.Tick(later, keys);
+      EXPECT_EQ(NamesOf(keys), (Names{"1", "2", "Esc"}));
+    }
+    decoder.Feed('4', later, keys);
+    EXPECT_EQ(NamesOf(keys), (Names{"1", "2", "Esc", "4"}));
+
+    Screen screen;
+    LineEditor line(screen);
+    for (const Key& k : keys) line.Feed(k);
+    EXPECT_EQ(line.Text(), "4");
+    EXPECT_EQ(screen.RowText(1), "4" + std::string(79, ' '));
+  }
 }
 
 TEST(KeyDecoderTest, SequenceWithGapsJustUnderTheDelayStillDecodes) {

@@ -50,6 +50,7 @@ TEST_F(ReadEntryTest, EditingKeys) {
       {"backspace", [](auto& t) { t.Type("abc").Press(K::kBackspace).Type("d"); }, "abd"},
       {"backspace at start", [](auto& t) { t.Type("abc").Press(K::kHome).Press(K::kBackspace); }, "bc"},
       {"delete", [](auto& t) { t.Type("abc").Press(K::kLeft, 2).Press(K::kDelete); }, "ac"},
+      {"left at the start stays there", [](auto& t) { t.Type("abc").Press(K::kLeft, 4).Type("x"); }, "xbc"},
       {"right at end adds a blank", [](auto& t) { t.Type("ab").Press(K::kRight).Type("c"); }, "ab c"},
       {"end", [](auto& t) { t.Type("abc").Press(K::kHome).Press(K::kEnd).Type("d"); }, "abcd"},
       {"ctrl+left", [](auto& t) { t.Type("one two  three").Press(K::kCtrlLeft, 2).Type("T"); }, "one Two  three"},

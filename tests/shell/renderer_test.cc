@@ -400,6 +400,67 @@ TEST(RendererTest, TheMenuCostsLittleMoreThanItsCharacters) {
   EXPECT_LE(from_scratch.size(), visible * 3 / 2);
 }
 
+// Several lines coming in at the bottom in one frame: each is drawn once,
+// where it belongs. The frame costs about the new lines' own characters; on
+// the way no row of the terminal shows a line that is not its own (after
+// every byte each cell shows what it showed before the frame, moved up by
+// the scrolls so far, or what it shows at the end, moved down by the scrolls
+// still to come); and the terminal ends showing the screen.
+TEST(RendererTest, ScrollingSeveralLinesDrawsEachIncomingLineOnceWhereItBelongs) {
+  // 70 characters, different from the lines next to it in every column.
+  auto text = [](int n) {
+    std::string t;
+    for (int c = 0; c < 70; ++c) t += static_cast<char>('!' + (n * 7 + c) % 90);
+    return t;
+  };
+  for (int lines : {2, 3, 5, 12}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    Screen s;
+    s.SetKeyLine(false);
+    for (int n = 0; n < 24; ++n) {
+      if (n > 0) s.LineEnd();
+      Write(s, text(n));
+    }
+    Renderer r(true, true);
+    VtInterpreter vt;
+    PresentInto(r, s, vt);
+    for (int n = 24; n < 24 + lines; ++n) {
+      s.LineEnd();
+      Write(s, text(n));
+    }
+    std::string out;
+    r.Present(s, out);
+    // The new lines, a line feed and a cursor move for each, and the frame's
+    // cursor hiding and placing.
+    EXPECT_LE(out.size(), static_cast<std::size_t>(70 * lines + 8 * lines + 48));
+
+    const VtInterpreter before = vt;
+    VtInterpreter after = vt;
+    after.Feed(out);
+    ExpectShows(after, s);
+    auto same = [](const VtInterpreter::Cell& a, const VtInterpreter::Cell& b) {
+      return a.glyph == b.glyph && (a.glyph == " " || a.fg == b.fg);
+    };
+    const VtInterpreter::Cell blank;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      vt.Feed(std::string_view(out).substr(i, 1));
+      const int scrolled = vt.Scrolls() - before.Scrolls();
+      ASSERT_LE(scrolled, lines);
+      for (int row = 1; row <= Screen::kTextRows; ++row) {
+        for (int col = 1; col <= Screen::kCols; ++col) {
+          const VtInterpreter::Cell& shown = vt.At(row, col);
+          const int from = row + scrolled;
+          const int to = row - (lines - scrolled);
+          if (same(shown, from <= Screen::kTextRows ? before.At(from, col) : blank)) continue;
+          if (to >= 1 && same(shown, after.At(to, col))) continue;
+          FAIL() << "row " << row << " column " << col << " shows '" << shown.glyph << "' after byte " << i
+                 << " of " << out.size() << ", " << scrolled << " scrolls";
+        }
+      }
+    }
+  }
+}
+
 TEST(RendererTest, NothingChangedSendsNothing) {
   for (const Term& t : {kBce, kNoBce}) {
     SCOPED_TRACE(t.Name());

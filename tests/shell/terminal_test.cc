@@ -135,6 +135,22 @@ TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
   EXPECT_EQ(Names(t, 2), "F1 e");
 }
 
+// A lone Esc reaches the program with no byte after it, and a key typed
+// 150 ms after an Esc is that key, not Alt with it.
+TEST_F(TerminalTest, EscComesByItselfAndAKeyTypedAfterItIsThatKey) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap, true);
+  pty.Type("1\x1b");
+  ASSERT_EQ(t.WaitKey(), Key::Char('1'));
+  ASSERT_EQ(t.WaitKey(), Key::Of(KeyCode::kEsc));  // (a reader that never wakes for it hangs here)
+  pty.Type("\x1b");
+  std::this_thread::sleep_for(150ms);
+  pty.Type("4");
+  ASSERT_EQ(t.WaitKey(), Key::Of(KeyCode::kEsc));
+  EXPECT_EQ(t.WaitKey(), Key::Char('4'));
+}
+
 TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   Pty pty;
   F1Trap trap;
@@ -231,6 +247,39 @@ TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   EXPECT_EQ(vt.RowText(1).substr(0, 4), "> ab");
 }
 
+// The screen needs 80 columns and 25 rows: one fewer of either gets the
+// notice, and from 80x25 on the screen is drawn.
+TEST_F(TerminalTest, NoticeBelowEightyByTwentyFiveAndTheScreenFromThere) {
+  struct Size {
+    int cols, rows;
+    bool notice;
+  };
+  for (const Size& size : {Size{79, 25, true}, Size{80, 24, true}, Size{79, 24, true}, Size{80, 25, false},
+                           Size{81, 26, false}}) {
+    const std::string name = std::to_string(size.cols) + "x" + std::to_string(size.rows);
+    SCOPED_TRACE(name);
+    Pty pty(size.cols, size.rows);
+    F1Trap trap;
+    Terminal t(pty.slave, pty.slave, trap, true);
+    Screen s;
+    s.PutChar('x');
+    t.Present(s);
+    const std::string notice = "Please enlarge the terminal to 80x25 (now " + name + ")";
+    std::string out = pty.ReadUntil(
+        [&](const std::string& got) { return got.ends_with(notice) || got.ends_with("\x1b[?25h"); });
+    if (size.notice) {
+      EXPECT_TRUE(out.ends_with(notice)) << "the screen was drawn";
+    } else {
+      EXPECT_EQ(out.find("Please enlarge"), std::string::npos);
+      testing::VtInterpreter vt(std::max(size.rows, 25), std::max(size.cols, 80), '#');
+      vt.Feed(out);
+      EXPECT_EQ(vt.RowText(1).substr(0, 80), "x" + std::string(79, ' '));
+      EXPECT_EQ(vt.RowText(25).substr(0, 80),
+                "1       2       3       4       5       6       7       8       9       10      ");
+    }
+  }
+}
+
 TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   Pty pty;
   F1Trap trap;
@@ -249,6 +298,24 @@ TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
   }
+}
+
+// A read that fails other than by an interruption (an input that can no
+// longer be read) ends the program as the end of input does, rather than
+// leaving the reader to spin on it.
+TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
+  Pty pty;
+  F1Trap trap;
+  Terminal t(pty.slave, pty.slave, trap, true);
+  pty.Type("z");
+  EXPECT_EQ(t.WaitKey(), Key::Char('z'));
+  // The input becomes a folder: poll() finds it readable, read() fails.
+  int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::dup2(folder, pty.slave), pty.slave);
+  ::close(folder);
+  pty.Type("y");  // wakes the reader from its wait on the terminal
+  EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
 }
 
 // The program dies of `end` while it shows a frame; the modes are back as

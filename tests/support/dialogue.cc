@@ -62,6 +62,14 @@ Key ScriptedKeyboard::WaitKey() {
 }
 
 Dialogue::Dialogue(Calculations calculations) : calculations_(calculations) {
+  session_.SetPollProbe([this] {
+    ++polls_;
+    if (poll_action_ && polls_ == poll_action_at_) {
+      std::function<void()> action = std::move(poll_action_);
+      poll_action_ = nullptr;
+      action();
+    }
+  });
   console_.SetWriteHook([this] {
     if (!f1_when_) return;
     for (int r = 1; r <= Screen::kRows; ++r) {
@@ -100,6 +108,17 @@ Dialogue& Dialogue::Snap(Screen& into) {
 
 Dialogue& Dialogue::F1When(std::string text) {
   return Then([this, t = std::move(text)] { f1_when_ = t; });
+}
+
+Dialogue& Dialogue::AtPoll(long n, std::function<void()> action) {
+  return Then([this, n, a = std::move(action)] {
+    poll_action_at_ = polls_ + n;
+    poll_action_ = a;
+  });
+}
+
+Dialogue& Dialogue::F1AtPoll(long n) {
+  return AtPoll(n, [this] { trap_.Catch(); });
 }
 
 Dialogue& Dialogue::PressAtStart(Key key) {

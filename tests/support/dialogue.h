@@ -86,6 +86,14 @@ class Dialogue {
   // Presses F1 once, as soon as a write leaves `text` somewhere on the
   // screen: an F1 pressed while the program is writing.
   Dialogue& F1When(std::string text);
+  // Runs `action` at the n-th poll of the F1 trap from this point of the
+  // script on (n = 1: the first poll once the key before it is taken).
+  Dialogue& AtPoll(long n, std::function<void()> action);
+  // Presses F1 at the n-th poll from here: a press that the keyboard layer
+  // catches at one exact step of a calculation, between two of its stores.
+  Dialogue& F1AtPoll(long n);
+  // Polls of the F1 trap since the program started.
+  long polls() const { return polls_; }
 
   // Runs RunMainMenu until the program ends or the script runs out.
   // Returns the exit status, or nullopt when the script ran out.
@@ -114,6 +122,9 @@ class Dialogue {
   Console console_{keyboard_, trap_, &display_};
   Session session_{console_};
   std::optional<std::string> f1_when_;
+  long polls_ = 0;
+  long poll_action_at_ = 0;
+  std::function<void()> poll_action_;
   std::vector<Key> at_start_;
   std::optional<int> exit_status_;
 };
