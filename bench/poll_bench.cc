@@ -5,17 +5,16 @@
 #include <cmath>
 
 #include "shell/session.h"
+#include "support/keyboards.h"
 
 namespace quelbix {
 namespace {
 
-struct NoKeys : Keyboard {
-  Key WaitKey() override { return Key::Of(KeyCode::kEnter); }
-};
+using testing::EnterForever;
 
 void BM_PollF1TrapIdle(benchmark::State& state) {
   F1Trap trap;
-  NoKeys keys;
+  EnterForever keys;
   Console console(keys, trap);
   Session session(console);
   trap.Arm();
@@ -42,7 +41,7 @@ BENCHMARK(BM_ThreePowers);
 
 void BM_ThreePowersWithPoll(benchmark::State& state) {
   F1Trap trap;
-  NoKeys keys;
+  EnterForever keys;
   Console console(keys, trap);
   Session session(console);
   trap.Arm();

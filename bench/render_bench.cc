@@ -11,37 +11,16 @@
 #include <string_view>
 #include <vector>
 
-#include "calculations.h"
 #include "shell/console.h"
-#include "shell/menu.h"
 #include "shell/renderer.h"
 #include "shell/session.h"
+#include "support/keyboards.h"
 
 namespace quelbix {
 namespace {
 
-struct MenuDrawn {};
-
-// Stops the program at its first wait for a key, with the menu drawn.
-struct StopAtFirstKey : Keyboard {
-  Key WaitKey() override { throw MenuDrawn{}; }
-};
-
-struct NoKeys : Keyboard {
-  Key WaitKey() override { return Key::Of(KeyCode::kEnter); }
-};
-
-Screen MainMenuScreen() {
-  F1Trap trap;
-  StopAtFirstKey keys;
-  Console con(keys, trap);
-  Session s(con);
-  try {
-    RunMainMenu(s, kCalculations);
-  } catch (const MenuDrawn&) {
-  }
-  return con.screen();
-}
+using testing::EnterForever;
+using testing::MainMenuScreen;
 
 // What a frame must send at the least: its non-blank cells (counted as
 // characters, and as the bytes of their UTF-8), and the colour changes
@@ -127,7 +106,7 @@ BENCHMARK(BM_RenderMainMenuOverATable)->ArgName("bce")->Arg(1)->Arg(0);
 // of the text window each, scrolling it.
 std::vector<Screen> ScrollingScreens(int count) {
   F1Trap trap;
-  NoKeys keys;
+  EnterForever keys;
   Console con(keys, trap);
   con.SetKeyLine(false);
   con.MoveCursor(24, 1);

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "shell/console.h"
+#include "support/keyboards.h"
 
 namespace quelbix {
 namespace {
 
-struct NoKeys : Keyboard {
-  Key WaitKey() override { return Key::Of(KeyCode::kEnter); }
-};
+using testing::EnterForever;
 
 struct NoDisplay : Display {
   void Present(const Screen&) override { ++presents; }
@@ -24,7 +23,7 @@ struct NoDisplay : Display {
 
 struct Bench {
   F1Trap trap;
-  NoKeys keys;
+  EnterForever keys;
   NoDisplay display;
   Console con{keys, trap, &display};
   Bench() { trap.Arm(); }

@@ -34,52 +34,23 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "shell/terminal.h"
+#include "support/pty.h"
 
 namespace quelbix {
 namespace {
 
+using testing::Pty;
+
 using Clock = std::chrono::steady_clock;
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master);
-    ::unlockpt(master);
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    ::ioctl(master, TIOCSWINSZ, &size);
-  }
-  ~Pty() {
-    ::close(slave);
-    ::close(master);
-  }
-  void Type(std::string_view keys) const {
-    if (::write(master, keys.data(), keys.size()) < 0) std::abort();
-  }
-  // Reads until the output read so far contains `text`.
-  void ReadUntil(std::string& got, std::string_view text) const {
-    while (got.find(text) == std::string::npos) {
-      pollfd fd{master, POLLIN, 0};
-      if (::poll(&fd, 1, 5000) <= 0) std::abort();  // the program stopped answering
-      char buffer[4096];
-      ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) std::abort();
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  // Reads whatever comes, until `stop` is set.
-  void Drain(const std::atomic<bool>& stop) const {
-    char buffer[4096];
-    while (!stop) {
-      pollfd fd{master, POLLIN, 0};
-      if (::poll(&fd, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) return;
-    }
-  }
-};
+// The program stopped answering: no figure can be had.
+void ReadUntil(const Pty& pty, std::string& got, std::string_view text) {
+  if (!pty.ReadOnUntil(got, text)) std::abort();
+}
+
+void Type(const Pty& pty, std::string_view keys) {
+  if (!pty.Type(keys)) std::abort();
+}
 
 constexpr std::string_view kF1 = "\x1bOP";
 constexpr std::string_view kPromptEnd = "3.Exit";
@@ -124,23 +95,23 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     }
   });
   std::string got;
-  pty.ReadUntil(got, "Busy");
+  ReadUntil(pty, got, "Busy");
   std::vector<double> samples;
   for (auto _ : state) {
     got.clear();
     auto start = Clock::now();
-    pty.Type(kF1);
-    pty.ReadUntil(got, kPromptEnd);
+    Type(pty, kF1);
+    ReadUntil(pty, got, kPromptEnd);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     samples.push_back(seconds * 1000.0);
-    pty.Type("1\r");  // continue
-    pty.ReadUntil(got, "\x1b[K");  // the prompt line erased: busy again
+    Type(pty, "1\r");  // continue
+    ReadUntil(pty, got, "\x1b[K");  // the prompt line erased: busy again
   }
   got.clear();
-  pty.Type(kF1);
-  pty.ReadUntil(got, kPromptEnd);
-  pty.Type("3\r");  // exit
+  Type(pty, kF1);
+  ReadUntil(pty, got, kPromptEnd);
+  Type(pty, "3\r");  // exit
   program.join();
   terminal.Close();
   hogs_stop = true;
@@ -178,8 +149,8 @@ void BM_MainMenuBytes(benchmark::State& state) {
       }
     });
     std::string got;
-    pty.ReadUntil(got, "Type choice:");
-    pty.ReadUntil(got, "\x1b[?25h");
+    ReadUntil(pty, got, "Type choice:");
+    ReadUntil(pty, got, "\x1b[?25h");
     bytes = static_cast<double>(terminal.BytesWritten());
     const Screen& menu = console.screen();  // still waiting: nothing changes it
     int colour = -1;
@@ -192,7 +163,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
         utf8 += static_cast<double>(std::string_view(Cp437ToUtf8(cell.ch)).size());
         if (cell.colour != colour) colour_changes += 1, colour = cell.colour;
       }
-    pty.Type("5\r");
+    Type(pty, "5\r");
     std::atomic<bool> stop{false};
     std::thread drain([&] { pty.Drain(stop); });
     program.join();

@@ -5,52 +5,17 @@
 # 30-row table and back at the menu, as `tmux capture-pane -p -e -N` shows
 # them.
 #
-# Usage: screen_e2e.sh path/to/quelbix
-# Exit status 0 when all pass, 1 on a failure, 77 when tmux or screen is
-# missing.
-set -u
+# Usage: screen_e2e.sh path/to/quelbix (see lib.sh; also skipped where GNU
+# screen is missing)
+. "$(dirname "$0")/lib.sh" "$@" -- screen
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 path/to/quelbix" >&2
-  exit 2
-fi
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for tool in tmux screen; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "$tool not found: skipped"
-    exit 77
-  fi
-done
-
-WORK=$(mktemp -d)
-SOCKET="quelbix-screen-e2e-$$"
-unset TMUX STY
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
 export SCREENDIR="$WORK/screens"
 mkdir -m 700 "$SCREENDIR"
-TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen
-EOF
 cat >"$WORK/screenrc" <<'EOF'
 startup_message off
 defutf8 on
 EOF
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-DEADLINE_SECONDS=10
 SCENARIO=screen
-failures=0
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  failures=$((failures + 1))
-}
 
 cat >"$WORK/run.sh" <<EOF
 screen -c "$WORK/screenrc" -T screen "$BIN"
@@ -58,25 +23,6 @@ echo done > "$WORK/ended"
 exec tail -f /dev/null
 EOF
 "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "sh $WORK/run.sh"
-
-keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
-screen_text() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO"; }
-show_screen() {
-  echo "---- screen of $SCENARIO:"
-  screen_text | cat -n
-  echo "----"
-}
-wait_line() {
-  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
-  until screen_text | grep -qxF -- "$want"; do
-    if [ $SECONDS -ge $end ]; then
-      fail "no row reads [$want]"
-      show_screen
-      return 1
-    fi
-    sleep 0.05
-  done
-}
 
 # Reads `capture-pane -p -e -N` on standard input and prints how many of
 # the 80x25 cells are not on black. The capture gives the colours as SGR
@@ -140,13 +86,7 @@ if wait_line "$MENU_PROMPT"; then
     check_black "back at the menu"
   fi
   keys 5 Enter
-  end=$((SECONDS + DEADLINE_SECONDS))
-  while [ ! -f "$WORK/ended" ] && [ $SECONDS -lt $end ]; do sleep 0.05; done
-  [ -f "$WORK/ended" ] || fail "the program did not end"
+  wait_file "$WORK/ended" "the program did not end"
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all checks under GNU screen passed"
+e2e_finish "all checks under GNU screen passed"

@@ -6,43 +6,8 @@
 # colours, and the refusal of a terminal that cannot position the cursor.
 # Every wait is for screen content (or a file) with a deadline.
 #
-# Usage: terminal_e2e.sh path/to/quelbix
-# Exit status 0 when all pass, 1 on a failure, 77 when tmux is missing.
-set -u
-
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 path/to/quelbix" >&2
-  exit 2
-fi
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux not found: skipped"
-  exit 77
-fi
-
-WORK=$(mktemp -d)
-SOCKET="quelbix-term-e2e-$$"
-unset TMUX
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
-TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen
-set -g history-limit 1000
-EOF
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-DEADLINE_SECONDS=10
-failures=0
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  failures=$((failures + 1))
-}
+# Usage: terminal_e2e.sh path/to/quelbix (see lib.sh)
+. "$(dirname "$0")/lib.sh" "$@"
 
 # start NAME [COLS ROWS [TERM]]: the program in a session of its own, its
 # raw output recorded from its first byte, its exit status kept.
@@ -60,62 +25,11 @@ EOF
   touch "$WORK/$SCENARIO.go"
 }
 
-keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
-screen() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO" "$@"; }
-row() { screen | sed -n "${1}p"; }
-cursor() { "${TMUX_CMD[@]}" display -p -t "$SCENARIO" '#{cursor_y},#{cursor_x}'; }
-show_screen() {
-  echo "---- screen of $SCENARIO:"
-  screen | cat -n
-  echo "----"
-}
-
-# wait_row N TEXT: waits until row N reads TEXT (without trailing blanks).
-wait_row() {
-  local n=$1 want=$2 end=$((SECONDS + DEADLINE_SECONDS))
-  while [ "$(row "$n")" != "$want" ]; do
-    if [ $SECONDS -ge $end ]; then
-      fail "row $n: wanted [$want], got [$(row "$n")]"
-      show_screen
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-# wait_line TEXT: waits until some row reads TEXT.
-wait_line() {
-  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
-  until screen | grep -qxF -- "$want"; do
-    if [ $SECONDS -ge $end ]; then
-      fail "no row reads [$want]"
-      show_screen
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
 # wait_end STATUS: waits for the program to end, checks its status.
 wait_end() {
-  local want=$1 end=$((SECONDS + DEADLINE_SECONDS))
-  while [ ! -f "$WORK/$SCENARIO.status" ]; do
-    if [ $SECONDS -ge $end ]; then
-      fail "the program did not end"
-      show_screen
-      return 1
-    fi
-    sleep 0.05
-  done
-  [ "$(cat "$WORK/$SCENARIO.status")" = "$want" ] || fail "exit status $(cat "$WORK/$SCENARIO.status"), wanted $want"
+  wait_file "$WORK/$SCENARIO.status" "the program did not end" || return 1
+  [ "$(cat "$WORK/$SCENARIO.status")" = "$1" ] || fail "exit status $(cat "$WORK/$SCENARIO.status"), wanted $1"
 }
-
-frame_row() {
-  local col=$1 text=$2
-  printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "$(printf '%*s%s' $((col - 3)) '' "$text")"
-}
-KEY_LINE="1       2       3       4       5       6       7       8       9       10"
-wait_menu() { wait_row 19 "$(frame_row 17 "Type choice:")"; }
 
 # The cursor shapes the program sends, in order, from its raw output:
 # 3 an underline (overwrite), 1 a block (insert), 0 the terminal's own.
@@ -259,8 +173,4 @@ if wait_row 1 "Please enlarge the terminal to 80x25 (now 70x20)"; then
   [ "$(cursor)" = "19,0" ] || fail "cursor at $(cursor), wanted the start of row 20"
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all terminal end-to-end checks passed"
+e2e_finish "all terminal end-to-end checks passed"

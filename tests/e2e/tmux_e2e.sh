@@ -4,42 +4,8 @@
 # Every wait is for screen content (or a file) with a deadline, never a
 # fixed sleep.
 #
-# Usage: tmux_e2e.sh path/to/quelbix
-# Exit status 0 when all pass, 1 on a failure, 77 when tmux is missing.
-set -u
-
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 path/to/quelbix" >&2
-  exit 2
-fi
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux not found: skipped"
-  exit 77
-fi
-
-WORK=$(mktemp -d)
-SOCKET="quelbix-e2e-$$"
-unset TMUX
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
-TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen
-EOF
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-DEADLINE_SECONDS=10
-failures=0
-fail() {
-  echo "FAIL [$SCENARIO]: $*"
-  failures=$((failures + 1))
-}
+# Usage: tmux_e2e.sh path/to/quelbix (see lib.sh)
+. "$(dirname "$0")/lib.sh" "$@"
 
 # Starts the program in its own session; its terminal modes are saved
 # before it starts and after it ends, its exit status and pid kept.
@@ -56,45 +22,6 @@ EOF
   "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "sh $WORK/$SCENARIO.sh"
 }
 
-keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
-screen() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO"; }
-colour_screen() { "${TMUX_CMD[@]}" capture-pane -e -p -t "$SCENARIO"; }
-row() { screen | sed -n "${1}p"; }
-
-show_screen() {
-  echo "---- screen of $SCENARIO:"
-  screen | cat -n
-  echo "----"
-}
-
-# wait_row N TEXT: waits until row N reads TEXT (capture-pane drops the
-# trailing blanks of a row).
-wait_row() {
-  local n=$1 want=$2 end=$((SECONDS + DEADLINE_SECONDS))
-  while [ "$(row "$n")" != "$want" ]; do
-    if [ $SECONDS -ge $end ]; then
-      fail "row $n: wanted [$want], got [$(row "$n")]"
-      show_screen
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-# wait_file FILE WHAT: waits until FILE is there and not empty; fails with
-# WHAT when it does not come.
-wait_file() {
-  local end=$((SECONDS + DEADLINE_SECONDS))
-  while [ ! -s "$1" ]; do
-    if [ $SECONDS -ge $end ]; then
-      fail "$2"
-      show_screen
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
 # wait_end STATUS: waits for the program to end and checks its status and
 # that the terminal's modes are as they were before it started.
 wait_end() {
@@ -105,22 +32,6 @@ wait_end() {
   [ "$got" = "$want" ] || fail "exit status $got, wanted $want"
   cmp -s "$WORK/$SCENARIO.before" "$WORK/$SCENARIO.after" ||
     fail "stty -g before [$(cat "$WORK/$SCENARIO.before")] after [$(cat "$WORK/$SCENARIO.after")]"
-}
-
-# A row of the menu's frame: the frame's sides in columns 2 and 77, and
-# TEXT from column COL (3 to 76).
-frame_row() {
-  local col=$1 text=$2
-  printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "$(printf '%*s%s' $((col - 3)) '' "$text")"
-}
-# TEXT from column 1, over the frame's left side, up to its right side.
-over_frame_row() { printf '%-76s\xe2\x95\x91' "$1"; }
-BLANK_FRAME_ROW=$(frame_row 3 "")
-KEY_LINE="1       2       3       4       5       6       7       8       9       10"
-OPTIONS=$(over_frame_row "Options: 1.Continue, 2.Main Menu, 3.Exit >")
-
-wait_menu() {
-  wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")" && wait_row 19 "$(frame_row 17 "Type choice:")"
 }
 
 # ---- Not a terminal: one line on standard error, status 1, and not one
@@ -283,8 +194,4 @@ if wait_menu; then
   wait_end 143
 fi
 
-if [ $failures -ne 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all end-to-end checks passed"
+e2e_finish "all end-to-end checks passed"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -16,6 +17,9 @@ using testing::Dialogue;
 using testing::DumpScreen;
 using testing::Line;
 using testing::LineAt;
+using testing::ExpectRows;
+using testing::kTryAnother;
+using testing::Join;
 
 // The seven entries as typed: P, T1, PHI, R, M, B, N.
 struct Typed {
@@ -55,12 +59,7 @@ void PresetReference(Dialogue& d) {
 // Rows `first`, `first` + 1, ... hold `texts` exactly, and every row after
 // them up to row 24 is blank.
 void ExpectRowsFrom(const Screen& screen, int first, const std::vector<std::string>& texts) {
-  int row = first;
-  for (const std::string& text : texts) {
-    EXPECT_EQ(screen.RowText(row), Line(text)) << "row " << row << DumpScreen(screen);
-    ++row;
-  }
-  for (; row <= 24; ++row) EXPECT_EQ(screen.RowText(row), Line()) << "row " << row << DumpScreen(screen);
+  ExpectRows(screen, first, texts, Screen::kTextRows);
 }
 
 const std::vector<std::string> kInputHeader = {
@@ -77,12 +76,6 @@ const std::vector<std::string> kInputHeader = {
     "",
 };
 
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const std::string kTryAnother = "Try another set of data (Y/N) > ";
 const std::vector<std::string> kBreakevenAt24 = {
     "For the purchase cost of $ 100 /unit, the breakeven point is at N =  24 .",
     "If the demand is less than this number, select the 'PURCHASE' option.",

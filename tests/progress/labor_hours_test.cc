@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -15,11 +16,13 @@ using testing::Dialogue;
 using testing::DumpScreen;
 using testing::Line;
 using testing::LineAt;
+using testing::ExpectRows;
+using testing::kTryAnother;
+using testing::Join;
 
 const std::string kFirstUnit = "Direct labor hours for the first unit = ";
 const std::string kSlope = "Slope parameter of the MPF (in decimal) = ";
 const std::string kUnitPrompt = "Enter the unit number (0 to stop): ";
-const std::string kTryAnother = "Try another set of data (Y/N) > ";
 const std::string kMenuTitle = Line(" ║" + std::string(27, ' ') + "Q U E L B I X   2.0" + std::string(28, ' ') + "║");
 
 std::string FirstUnitOffer(const std::string& shown, const std::string& answer = "") {
@@ -38,20 +41,6 @@ std::vector<std::string> Results(const std::string& unit, const std::string& cum
 }
 
 std::vector<std::string> NoResult(const std::string& line) { return {Line(), Line("Results:"), Line(), Line(line)}; }
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// Rows from `row` on, to the end of the screen.
-void ExpectRows(const Screen& screen, int row, const std::vector<std::string>& rows) {
-  for (const std::string& expected : rows) {
-    EXPECT_EQ(screen.RowText(row), expected) << "row " << row << DumpScreen(screen);
-    ++row;
-  }
-  for (; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), Line()) << "row " << row << DumpScreen(screen);
-}
 
 // Rows 1 to 7: the heading and "Inputs:".
 const std::vector<std::string> kTop = {
@@ -82,9 +71,10 @@ TEST(DirectLaborHours, FirstUseAsksBothValuesAndComputesEachUnitNumber) {
     d.Enter("2").Enter(c.first_unit).Enter(c.slope).Enter(c.unit).Snap(screen);
     d.Run();
     ExpectRows(screen, 1,
-               kTop + std::vector<std::string>{Line(kFirstUnit + c.first_unit), Line(kSlope + c.slope), Line(),
-                                               Line(kUnitPrompt + c.unit)} +
-                   c.results + std::vector<std::string>{Line(), Line(kUnitPrompt)});
+               Join(Join(Join(kTop, {Line(kFirstUnit + c.first_unit), Line(kSlope + c.slope), Line(),
+                                     Line(kUnitPrompt + c.unit)}),
+                         c.results),
+                    {Line(), Line(kUnitPrompt)}));
   }
 }
 
@@ -130,8 +120,8 @@ TEST(DirectLaborHours, KeptValuesAreOfferedCutToSixCharacters) {
       d.Enter("2").Enter(keep).Enter(keep).Snap(screen);
       d.Run();
       ExpectRows(screen, 1,
-                 kTop + std::vector<std::string>{FirstUnitOffer(c.first_shown, keep), Line(),
-                                                 SlopeOffer(c.slope_shown, keep), Line(), Line(kUnitPrompt)});
+                 Join(kTop, {FirstUnitOffer(c.first_shown, keep), Line(),
+                                                 SlopeOffer(c.slope_shown, keep), Line(), Line(kUnitPrompt)}));
       EXPECT_EQ(d.values().FirstUnitHours, c.first_unit);
       EXPECT_EQ(d.values().SlopeParameter, c.slope);
     }
@@ -150,9 +140,10 @@ TEST(DirectLaborHours, EveryOtherAnswerChangesTheValue) {
     d.Run();
     ExpectRows(cleared, 1, {Line(), Line(kFirstUnit)});
     ExpectRows(screen, 1,
-               std::vector<std::string>{Line(), Line(kFirstUnit + "100"), Line(), SlopeOffer(" .8", change),
-                                        Line(kSlope + "0.9"), Line(), Line(kUnitPrompt + "2")} +
-                   Results("90", "190.9686", "95.48428") + std::vector<std::string>{Line(), Line(kUnitPrompt)});
+               Join(Join({Line(), Line(kFirstUnit + "100"), Line(), SlopeOffer(" .8", change), Line(kSlope + "0.9"),
+                          Line(), Line(kUnitPrompt + "2")},
+                         Results("90", "190.9686", "95.48428")),
+                    {Line(), Line(kUnitPrompt)}));
     EXPECT_EQ(d.values().FirstUnitHours, 100.0f);
     EXPECT_EQ(d.values().SlopeParameter, 0.9f);
   }
@@ -188,9 +179,9 @@ TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
     d.Enter("2").Enter(c.first_unit).Enter(c.slope).Enter(c.unit).Enter("0").Snap(screen);
     d.Run();
     ExpectRows(screen, 8,
-               std::vector<std::string>{Line(kFirstUnit + c.first_unit), Line(kSlope + c.slope), Line(),
-                                        Line(kUnitPrompt + c.unit)} +
-                   NoResult(c.line) + std::vector<std::string>{Line(), Line(kUnitPrompt + "0"), Line(), Line(kTryAnother)});
+               Join(Join({Line(kFirstUnit + c.first_unit), Line(kSlope + c.slope), Line(), Line(kUnitPrompt + c.unit)},
+                         NoResult(c.line)),
+                    {Line(), Line(kUnitPrompt + "0"), Line(), Line(kTryAnother)}));
   }
 }
 
@@ -212,7 +203,7 @@ TEST(DirectLaborHours, OnlyTheFourLettersAnswerTryAnother) {
   ExpectRows(asked, 8,
              {Line(kFirstUnit + "100"), Line(kSlope + "0.8"), Line(), Line(kUnitPrompt + "0"), Line(),
               Line(kTryAnother + "yes"), Line(), Line(kTryAnother), Line(), Line(kTryAnother)});
-  ExpectRows(again, 1, kTop + std::vector<std::string>{FirstUnitOffer(" 100")});
+  ExpectRows(again, 1, Join(kTop, {FirstUnitOffer(" 100")}));
   EXPECT_EQ(menu.RowText(5), kMenuTitle);
 }
 
@@ -253,7 +244,7 @@ TEST(DirectLaborHours, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
     d.Enter("2").Enter("n").Enter("n").Snap(screen);
     d.Run();
     ExpectRows(screen, 1,
-               kTop + std::vector<std::string>{Line(c.first_row), Line(), Line(c.slope_row), Line(), Line(kUnitPrompt)});
+               Join(kTop, {Line(c.first_row), Line(), Line(c.slope_row), Line(), Line(kUnitPrompt)}));
     EXPECT_EQ(d.values().FirstUnitHours, c.first_unit);
     EXPECT_EQ(d.values().SlopeParameter, c.slope);
   }

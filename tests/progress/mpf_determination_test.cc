@@ -9,6 +9,7 @@
 
 #include "shell/number_format.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -18,9 +19,10 @@ using testing::DumpScreen;
 using testing::Dialogue;
 using testing::Line;
 using testing::LineAt;
+using testing::ExpectRows;
+using testing::kTryAnother;
 
 const std::string kCountPrompt = "    1)  The number of data points (at least 2) = ";
-const std::string kTryAnother = "Try another set of data (Y/N) > ";
 
 std::string FirstUnitRow(const std::string& value) {
   return Line("        Direct labor hours for the first unit =  " + value + " ");
@@ -54,15 +56,6 @@ void ExpectTop(const Screen& screen, const std::string& count) {
       Line(),
   };
   for (int r = 1; r <= 12; ++r) EXPECT_EQ(screen.RowText(r), rows[r - 1]) << "row " << r << DumpScreen(screen);
-}
-
-// Rows from `row` on, to the end of the screen.
-void ExpectRows(const Screen& screen, int row, const std::vector<std::string>& rows) {
-  for (const std::string& expected : rows) {
-    EXPECT_EQ(screen.RowText(row), expected) << "row " << row << DumpScreen(screen);
-    ++row;
-  }
-  for (; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), Line()) << "row " << row << DumpScreen(screen);
 }
 
 struct FitCase {

@@ -14,9 +14,7 @@ namespace {
 using testing::Line;
 using testing::LineAt;
 
-struct NoKeys : Keyboard {
-  Key WaitKey() override { throw testing::ScriptExhausted{}; }
-};
+using testing::NoKeys;
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -25,49 +25,7 @@ void Write(Screen& s, std::string_view text) {
 }
 
 // The main menu as the program draws it.
-Screen MenuScreen() {
-  Screen s;
-  s.SetKeyLine(false);
-  s.Clear();
-  s.SetForeground(10);
-  auto put = [&s](int row, int col, std::uint8_t ch) {
-    s.MoveCursor(row, col);
-    s.PutChar(ch);
-  };
-  put(2, 2, 201);
-  for (int c = 3; c <= 76; ++c) {
-    put(2, c, 205);
-    put(23, c, 205);
-  }
-  for (int r = 3; r <= 22; ++r) {
-    put(r, 2, 186);
-    put(r, 77, 186);
-  }
-  put(2, 77, 187);
-  put(23, 2, 200);
-  put(23, 77, 188);
-  s.LineEnd();
-  s.MoveCursor(5, 30);
-  s.SetForeground(12);
-  Write(s, "Q U E L B I X   2.0");
-  s.LineEnd();
-  s.LineEnd();
-  s.SetForeground(7);
-  s.MoveCursor(7, 17);
-  Write(s, "Functions:");
-  const char* lines[] = {"1. MPF determination from empirical data", "2. Find direct labor hours",
-                         "3. Determine item cost and sensitivity",
-                         "4. Compare MANUFACTURE and PURCHASE options", "5. Exit program"};
-  int row = 9;
-  for (const char* line : lines) {
-    s.MoveCursor(row, 17);
-    Write(s, line);
-    row += 2;
-  }
-  s.MoveCursor(19, 17);
-  Write(s, "Type choice: ");
-  return s;
-}
+Screen MenuScreen() { return testing::MainMenuScreen(); }
 
 // The glyphs of a row of cells as the terminal should show them.
 std::string ExpectedText(const Screen::Cell* cells, bool utf8) {

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "shell/console.h"
+#include "support/pty.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
@@ -29,46 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-
-  explicit Pty(int cols = 80, int rows = 25) {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    Resize(cols, rows);
-  }
-  ~Pty() {
-    if (slave >= 0) ::close(slave);
-    if (master >= 0) ::close(master);
-  }
-  void Resize(int cols, int rows) const {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(cols);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master, TIOCSWINSZ, &size);
-  }
-  void Type(std::string_view bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  // Reads what the program wrote until `done` says it is all there, or
-  // five seconds have gone by.
-  std::string ReadUntil(const std::function<bool(const std::string&)>& done) const {
-    std::string got;
-    auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done(got) && std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master, POLLIN, 0};
-      if (::poll(&fd, 1, 50) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-  std::string ReadUntilEndsWith(std::string_view tail) const {
-    return ReadUntil([tail](const std::string& s) { return s.ends_with(tail); });
-  }
-};
+using testing::Pty;
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&

@@ -19,6 +19,7 @@
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "support/keyboards.h"
 
 namespace quelbix::testing {
 
@@ -59,9 +60,6 @@ class CountingDisplay : public Display {
   void Beep() override { ++beeps; }
   int beeps = 0;
 };
-
-// The script ran out of keys while the program waited for one.
-struct ScriptExhausted {};
 
 class Dialogue {
  public:

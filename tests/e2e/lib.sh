@@ -1,0 +1,122 @@
+# What the end-to-end scripts share: the real program in tmux, keys typed
+# with send-keys, the pane read back with capture-pane, and every wait one
+# for screen content (or a file) with a deadline, never a fixed sleep.
+#
+# A script sources this file with its arguments and the tools it needs
+# besides tmux:  . "$(dirname "$0")/lib.sh" "$@" -- screen
+# It then starts its sessions itself (each sets SCENARIO) and ends with
+# e2e_finish. Exit status 0 when all pass, 1 on a failure, 2 on a wrong
+# call, 77 when a tool is missing.
+set -u
+
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/quelbix" >&2
+  exit 2
+fi
+BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+[ "${1:-}" = -- ] && shift
+for tool in tmux "$@"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool not found: skipped"
+    exit 77
+  fi
+done
+
+WORK=$(mktemp -d)
+SOCKET="quelbix-$(basename "$0" .sh)-$$"
+unset TMUX STY
+export LANG=C.UTF-8
+unset LC_ALL LC_CTYPE
+TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
+cat >"$WORK/tmux.conf" <<'CONF'
+set -g status off
+set -g default-terminal screen
+set -g history-limit 1000
+CONF
+e2e_cleanup() {
+  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap e2e_cleanup EXIT
+
+DEADLINE_SECONDS=10
+SCENARIO=setup
+failures=0
+fail() {
+  echo "FAIL [$SCENARIO]: $*"
+  failures=$((failures + 1))
+}
+
+keys() { "${TMUX_CMD[@]}" send-keys -t "$SCENARIO" "$@"; }
+screen() { "${TMUX_CMD[@]}" capture-pane -p -t "$SCENARIO" "$@"; }
+colour_screen() { "${TMUX_CMD[@]}" capture-pane -e -p -t "$SCENARIO"; }
+row() { screen | sed -n "${1}p"; }
+cursor() { "${TMUX_CMD[@]}" display -p -t "$SCENARIO" '#{cursor_y},#{cursor_x}'; }
+
+show_screen() {
+  echo "---- screen of $SCENARIO:"
+  screen | cat -n
+  echo "----"
+}
+
+# wait_until WHAT COMMAND...: waits until COMMAND succeeds; fails with WHAT
+# (and shows the screen) when it does not by the deadline.
+wait_until() {
+  local what=$1 end=$((SECONDS + DEADLINE_SECONDS))
+  shift
+  until "$@"; do
+    if [ $SECONDS -ge $end ]; then
+      fail "$what"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+some_row_reads() { screen | grep -qxF -- "$1"; }
+file_there() { [ -s "$1" ]; }
+
+# wait_row N TEXT: waits until row N reads TEXT (capture-pane drops the
+# trailing blanks of a row).
+wait_row() {
+  local n=$1 want=$2 end=$((SECONDS + DEADLINE_SECONDS))
+  while [ "$(row "$n")" != "$want" ]; do
+    if [ $SECONDS -ge $end ]; then
+      fail "row $n: wanted [$want], got [$(row "$n")]"
+      show_screen
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+# wait_line TEXT: waits until some row reads TEXT.
+wait_line() { wait_until "no row reads [$1]" some_row_reads "$1"; }
+# wait_file FILE WHAT: waits until FILE is there and not empty.
+wait_file() { wait_until "$2" file_there "$1"; }
+
+# A row of the menu's frame: the frame's sides in columns 2 and 77, and
+# TEXT from column COL (3 to 76).
+frame_row() {
+  local col=$1 text=$2
+  printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "$(printf '%*s%s' $((col - 3)) '' "$text")"
+}
+# TEXT from column 1, over the frame's left side, up to its right side.
+over_frame_row() { printf '%-76s\xe2\x95\x91' "$1"; }
+BLANK_FRAME_ROW=$(frame_row 3 "")
+KEY_LINE="1       2       3       4       5       6       7       8       9       10"
+OPTIONS=$(over_frame_row "Options: 1.Continue, 2.Main Menu, 3.Exit >")
+
+wait_menu() {
+  wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")" && wait_row 19 "$(frame_row 17 "Type choice:")"
+}
+
+# The script's last word: its status from the failures counted.
+e2e_finish() {
+  if [ $failures -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+  fi
+  echo "$1"
+}
