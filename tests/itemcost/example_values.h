@@ -8,16 +8,8 @@
 namespace quelbix::testing {
 
 inline WorkingValues DiscountedExample() {
-  WorkingValues v;
-  v.UnitsToProduce = 100;
-  v.ProductionRate = 25;
-  v.FirstUnitHours = 1000;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10;
-  v.MaterialCost = 50;
-  v.BurdenRatePercent = 100;
-  v.InterestRatePercent = 10;
-  return v;
+  return {.FirstUnitHours = 1000, .SlopeParameter = 0.8f, .UnitsToProduce = 100, .ProductionRate = 25,
+          .LaborRate = 10, .MaterialCost = 50, .BurdenRatePercent = 100, .InterestRatePercent = 10};
 }
 
 }  // namespace quelbix::testing

@@ -6,6 +6,7 @@
 
 #include "itemcost/example_values.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 using testing::Colours;
 using testing::Dialogue;
 using testing::DiscountedExample;
+using testing::ExpectRows;
+using testing::Join;
 using testing::Line;
 using testing::LineAt;
 
@@ -251,47 +254,35 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   EXPECT_EQ(d.values().FirstUnitHours, 1000.0f);
 }
 
-TEST(ItemCostInput, UpperLimitIsAskedAgainWhileBelowTheLowerAndEqualLimitsAskNoStep) {
-  Dialogue d;
-  Screen next;
-  d.Enter("3").Enter("1").Enter("10").Enter("5").Enter("9.99").Enter("10").Snap(next);
-  d.Run();
-  EXPECT_EQ(next.RowText(5), Line("Number of units to be produced :"));
-  EXPECT_EQ(next.RowText(6), Line("  Lower limit = 10"));
-  EXPECT_EQ(next.RowText(7), Line("  Upper limit = 5"));
-  EXPECT_EQ(next.RowText(8), Line("  Upper limit = 9.99"));
-  EXPECT_EQ(next.RowText(9), Line("  Upper limit = 10"));
-  EXPECT_EQ(next.RowText(10), Line());
-  EXPECT_EQ(next.RowText(11), Line("Production rate (units/period) =  "));
-}
-
-TEST(ItemCostInput, AStepSizeOfZeroOrBelowBetweenDifferentLimitsIsRefused) {
-  // The upper limit is above the lower one: a step of 0 never reaches it and
-  // a negative one moves away from it.
-  Dialogue d;
-  Screen next;
-  d.Enter("3").Enter("1").Enter("1").Enter("2").Enter("0").Enter("-0").Enter("-0.5").Enter("-1e-30");
-  d.Enter("0.5").Snap(next);
-  d.Run();
-  const std::string expected[] = {
-      Line("Number of units to be produced :"),
-      Line("  Lower limit = 1"),
-      Line("  Upper limit = 2"),
-      Line("  Step size   = 0"),
-      Line("Please enter a step size above 0."),
-      Line("  Step size   = -0"),
-      Line("Please enter a step size above 0."),
-      Line("  Step size   = -0.5"),
-      Line("Please enter a step size above 0."),
-      Line("  Step size   = -1e-30"),
-      Line("Please enter a step size above 0."),
-      Line("  Step size   = 0.5"),
-      Line(),
-      Line("Production rate (units/period) =  "),
+// The limits as typed, each refused one asked again: an upper limit below
+// the lower one, and between different limits a step of 0 or below (the
+// upper limit is above the lower one: a step of 0 never reaches it and a
+// negative one moves away from it). Equal limits ask for no step.
+TEST(ItemCostInput, SweepLimitsAreAskedAgainUntilTheyMakeATable) {
+  struct Case {
+    std::vector<std::string> typed;
+    std::vector<std::string> rows;  // from row 5, the last one waiting for the production rate
   };
-  for (int r = 5; r <= 18; ++r) EXPECT_EQ(next.RowText(r), expected[r - 5]) << r << testing::DumpScreen(next);
-  EXPECT_EQ(next.CursorRow(), 18);
-  EXPECT_EQ(next.CursorCol(), 35);
+  const std::string kRefused = "Please enter a step size above 0.";
+  const std::string kNext = "Production rate (units/period) =  ";
+  const Case cases[] = {
+      {{"10", "5", "9.99", "10"},
+       {"  Lower limit = 10", "  Upper limit = 5", "  Upper limit = 9.99", "  Upper limit = 10", "", kNext}},
+      {{"1", "2", "0", "-0", "-0.5", "-1e-30", "0.5"},
+       {"  Lower limit = 1", "  Upper limit = 2", "  Step size   = 0", kRefused, "  Step size   = -0", kRefused,
+        "  Step size   = -0.5", kRefused, "  Step size   = -1e-30", kRefused, "  Step size   = 0.5", "", kNext}},
+  };
+  for (const Case& c : cases) {
+    Dialogue d;
+    Screen next;
+    d.Enter("3").Enter("1");
+    for (const std::string& entry : c.typed) d.Enter(entry);
+    d.Snap(next);
+    d.Run();
+    ExpectRows(next, 5, Join({"Number of units to be produced :"}, c.rows), 5 + static_cast<int>(c.rows.size()));
+    EXPECT_EQ(next.CursorRow(), 5 + static_cast<int>(c.rows.size()));
+    EXPECT_EQ(next.CursorCol(), 35);
+  }
 }
 
 TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {

@@ -18,17 +18,10 @@ using testing::DiscountedExample;
 using testing::Line;
 
 // Ten units in one period, undiscounted.
+// The interest rate is 0, entered as 0 each time.
 WorkingValues OnePeriod() {
-  WorkingValues v;
-  v.UnitsToProduce = 10;
-  v.ProductionRate = 10;
-  v.FirstUnitHours = 100;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10;
-  v.MaterialCost = 5;
-  v.BurdenRatePercent = 50;
-  v.InterestRatePercent = 0;  // entered as 0 each time
-  return v;
+  return {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .UnitsToProduce = 10, .ProductionRate = 10,
+          .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50};
 }
 
 // Choice 3 from the menu, `choice` swept with `limits`, every other value

@@ -129,14 +129,15 @@ TEST(UnitCost, DiscountedCostsAreTheFloatsOfTheWorkedFigures) {
   }
 }
 
+// P = 10.4 / 4.9 = 2.1224489: no middle period; the last one runs from
+// (P - 1) x 4.9 = 5.5 to 10.4 units and is discounted by 1.1^2.1224489. With
+// PHI = 1 its hours are its units times T1: S = 4.9 / 1.1 + 4.9 /
+// 1.1^2.1224489 = 8.457146, and the cost is 100 x 10 / 10.4 x S = 813.1871
+// (worked with 200-bit arithmetic, each stored step rounded to a float).
 TEST(UnitCost, NonWholePeriodsUseTheLastPeriodAsItStands) {
-  // P = 10.4 / 4.9: no middle period; the last one runs from (P - 1) * r.
-  const float P = 10.4f / 4.9f;
-  const float S1 = static_cast<float>(4.9f / 1.1L);
-  const float S = static_cast<float>((10.4f - (P - 1.0L) * 4.9f) / powl(1.1L, P) + S1);
   const Figure got = ComputeUnitCost(With({10.4f, 4.9f, 100, 1, 10, 0, 0, 10})).UnitCost;
   ASSERT_TRUE(got.HasValue());
-  EXPECT_EQ(got.value, static_cast<float>(1.0L / (1.0f * 10.4f) * 100 * 10 * S));
+  EXPECT_EQ(got.value, 0x1.9697f4p+9f) << std::hexfloat << got.value;
 }
 
 TEST(UnitCost, MiddlePeriodCounterGivesTheFloatCountersValues) {

@@ -46,14 +46,8 @@ Dialogue& FirstUse(Dialogue& d, const Typed& t) {
 }
 
 void PresetReference(Dialogue& d) {
-  WorkingValues& v = d.values();
-  v.PurchaseCost = 100.0f;
-  v.FirstUnitHours = 10.0f;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10.0f;
-  v.MaterialCost = 20.0f;
-  v.BurdenRatePercent = 50.0f;
-  v.UnitsDemanded = 100.0f;
+  d.values() = {.FirstUnitHours = 10, .SlopeParameter = 0.8f, .LaborRate = 10, .MaterialCost = 20,
+                .BurdenRatePercent = 50, .PurchaseCost = 100, .UnitsDemanded = 100};
 }
 
 // Rows `first`, `first` + 1, ... hold `texts` exactly, and every row after
