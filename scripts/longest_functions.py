@@ -53,6 +53,10 @@ def functions(path):
             in_function = any(entry[0] for entry in stack)
             head = text[max(0, m.start() - 400):m.start()]
             head = head[max(head.rfind(';'), head.rfind('}'), head.rfind('{')) + 1:]
+            # Preprocessor lines before the signature are not the function's.
+            while head.lstrip().startswith('#'):
+                head = head[head.index('\n', len(head) - len(head.lstrip())) + 1:] if '\n' in head.lstrip() else ''
+
             flat = ' '.join(head.split())
             is_fn = (not in_function and ')' in flat and '(' in flat
                      and not CONTROL.search(flat) and not flat.startswith(('namespace', 'struct', 'class', 'enum'))
