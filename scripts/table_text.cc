@@ -9,20 +9,14 @@
 
 int main() {
   using namespace quelbix;
-  WorkingValues v;
-  v.ProductionRate = 100000;
-  v.FirstUnitHours = 100;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 10;
-  v.MaterialCost = 5;
-  v.BurdenRatePercent = 50;
-  v.InterestRatePercent = 0;
+  UnitCostInputs v{.ProductionRate = 100000, .FirstUnitHours = 100, .SlopeParameter = 0.8f, .LaborRate = 10,
+                   .MaterialCost = 5, .BurdenRatePercent = 50, .InterestRatePercent = 0};
   std::string out = "\nResults:\n--------\n\n";
   for (float units = 1; units <= 100000.0f; units = units + 1.0f) {
     v.UnitsToProduce = units;
-    const UnitCostResult cost = ComputeUnitCost(v);
+    const Figure cost = ComputeUnitCost(v).UnitCost;
     out += "Number of units = " + PictureText("########", units) + "          Unit cost = " +
-           PictureText("#####.##", cost.UnitCost) + "\n";
+           PictureText("#####.##", cost.value) + "\n";
   }
   out += "\nTry another set of data (Y/N) > ";
   std::fwrite(out.data(), 1, out.size(), stdout);
