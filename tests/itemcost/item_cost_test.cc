@@ -159,6 +159,32 @@ TEST(ItemCostInput, OnlyNOrCapitalNKeepsAShownValue) {
   EXPECT_EQ(v.InterestRatePercent, 10.0f);  // swept, not touched by the input screen
 }
 
+// With the number of units swept, the seven others are each offered with
+// their cut and their question's blanks, the interest rate last.
+TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
+  Dialogue d;
+  d.values() = DiscountedExample();
+  d.values().FirstUnitHours = 1234.5678f;
+  d.values().LaborRate = 10.12345f;
+  d.values().MaterialCost = 123.45678f;
+  d.values().InterestRatePercent = 10.12345f;
+  Screen inputs;
+  d.Enter("3").Enter("1").Enter("100").Enter("100");
+  for (int p = 2; p <= 7; ++p) d.Enter("n");
+  d.Type("n").Snap(inputs).Press(KeyCode::kEnter);
+  d.Run();
+  ExpectRows(inputs, 5,
+             {"Number of units to be produced :", "  Lower limit = 100", "  Upper limit = 100", "",
+              "Production rate (units/period) =  25              <== Change it? (Y/N) > n", "",
+              "Direct labor hours for the first unit =  1234.  <== Change it? (Y/N) > n", "",
+              "Slope parameter of the MPF =  .8        <== Change it? (Y/N) > n", "",
+              "Direct labor hourly rate ($) =  10.12       <== Change it? (Y/N) > n", "",
+              "Direct materials cost per unit ($) =  123.456      <== Change it? (Y/N) > n", "",
+              "Factory burden rate as a (%) of direct labor =  100   <== Change it? (Y/N) > n", "",
+              "Interest rate (%) =  10.12            <== Change it? (Y/N) > n"},
+             22);
+}
+
 // A cut that would drop the exponent or a digit before the point shows the
 // whole text; the blanks before the arrow make room for it, one staying.
 TEST(ItemCostInput, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
