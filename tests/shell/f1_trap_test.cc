@@ -32,6 +32,18 @@ TEST(F1Trap, PressWhileTypingTheChoiceIsActedUponAfterTheEntry) {
   EXPECT_TRUE(d.screen().KeyLineOn());
 }
 
+// Only F1 is caught: the other function keys, and Ctrl+A (the byte 1, as
+// F1 is function key 1), reach the line, which ignores them.
+TEST(F1Trap, OtherFunctionKeysAndControlKeysBringNoPrompt) {
+  Dialogue d;
+  Screen typed;
+  d.Type("5");
+  for (int n = 2; n <= 12; ++n) d.Press(Key::Function(n));
+  d.Press(Key{KeyCode::kOther, 1}).Snap(typed).Enter();
+  EXPECT_EQ(d.Run(), 0);  // choice 5, with no options prompt to answer
+  EXPECT_EQ(typed.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
+}
+
 TEST(F1Trap, ContinueCarriesOutTheTypedChoice) {
   Dialogue d;
   d.Type("5").F1().Enter().Enter("1");
