@@ -48,20 +48,17 @@ void Ratios(benchmark::State& state, double bytes, const Visible& v) {
   state.counters["per_utf8"] = bytes / (v.utf8_bytes + v.colour_changes);
 }
 
+// The menu drawn over `before` (the terminal shows it), timed and counted.
 // The argument: 1 for a terminal whose erased cells take the background
 // (bce), 0 for one where every blank is painted.
-void BM_RenderMainMenu(benchmark::State& state) {
-  Screen menu = MainMenuScreen();
-  Screen cleared = menu;
-  cleared.Clear();
-  cleared.SetKeyLine(false);
+void MenuOver(benchmark::State& state, const Screen& before, const Screen& menu) {
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Renderer r(true, state.range(0) != 0);
     out.clear();
-    r.Present(cleared, out);
+    r.Present(before, out);
     out.clear();
     state.ResumeTiming();
     r.Present(menu, out);
@@ -69,6 +66,14 @@ void BM_RenderMainMenu(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
+}
+
+void BM_RenderMainMenu(benchmark::State& state) {
+  Screen menu = MainMenuScreen();
+  Screen cleared = menu;
+  cleared.Clear();
+  cleared.SetKeyLine(false);
+  MenuOver(state, cleared, menu);
 }
 BENCHMARK(BM_RenderMainMenu)->ArgName("bce")->Arg(1)->Arg(0);
 
@@ -85,20 +90,7 @@ void BM_RenderMainMenuOverATable(benchmark::State& state) {
     for (char c : line) table.PutChar(static_cast<std::uint8_t>(c));
     table.LineEnd();
   }
-  std::string out;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Renderer r(true, state.range(0) != 0);
-    out.clear();
-    r.Present(table, out);
-    out.clear();
-    state.ResumeTiming();
-    r.Present(menu, out);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  Ratios(state, static_cast<double>(bytes), VisibleOf(menu));
+  MenuOver(state, table, menu);
 }
 BENCHMARK(BM_RenderMainMenuOverATable)->ArgName("bce")->Arg(1)->Arg(0);
 
