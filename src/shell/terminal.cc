@@ -194,6 +194,16 @@ Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased)
   QuerySize(in_, out_, cols, rows);
   cols_ = cols;
   rows_ = rows;
+  // SIGTSTP is for the reader alone: a suspend sends it to the process while
+  // the default action is in force, and must stop the program then, not
+  // when another thread comes to take it, with our handler back in place.
+  // The reader unblocks it; the threads started from here on inherit the
+  // block.
+  sigset_t suspend{};
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  ::pthread_sigmask(SIG_BLOCK, &suspend, &owner_mask_);
+  owner_ = std::this_thread::get_id();
   reader_ = std::thread(&Terminal::ReadLoop, this);
 }
 
@@ -211,6 +221,7 @@ void Terminal::Close() {
     GiveBack(false);
   }
   RestoreHandlers();
+  if (std::this_thread::get_id() == owner_) ::pthread_sigmask(SIG_SETMASK, &owner_mask_, nullptr);
   g_handoff.wake = -1;
   ::close(wake_read_);
   ::close(wake_write_);
@@ -282,6 +293,10 @@ void Terminal::StartEnding() {
 }
 
 void Terminal::ReadLoop() {
+  sigset_t suspend{};
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  ::pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
   KeyDecoder decoder;
   std::vector<Key> keys;
   std::uint8_t buffer[512];
@@ -369,6 +384,10 @@ void Terminal::Suspend() {
   struct sigaction ours {};
   ::sigaction(SIGTSTP, &stop, &ours);
   ::kill(0, SIGTSTP);
+  // Only this thread takes SIGTSTP (the others block it), so the program
+  // has stopped and been continued when kill() returns, and our handler goes
+  // back only then. (Where the signal is discarded, as for an orphaned
+  // process group, kill() returns at once.)
   ::sigaction(SIGTSTP, &ours, nullptr);
   OnContinue();
 }

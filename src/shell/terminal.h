@@ -39,6 +39,7 @@
 //   they do not reach the shell.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -97,6 +98,8 @@ class Terminal : public Keyboard, public Display {
   int wake_write_ = -1;
   bool closed_ = false;
   std::thread reader_;
+  sigset_t owner_mask_{};            // the signal mask of the thread that made the terminal
+  std::thread::id owner_;
 
   std::mutex key_mutex_;
   std::condition_variable key_ready_;
