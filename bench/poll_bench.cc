@@ -10,7 +10,7 @@
 namespace quelbix {
 namespace {
 
-using testing::EnterForever;
+using namespace test;
 
 void BM_PollF1TrapIdle(benchmark::State& state) {
   F1Trap trap;

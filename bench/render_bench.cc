@@ -19,8 +19,7 @@
 namespace quelbix {
 namespace {
 
-using testing::EnterForever;
-using testing::MainMenuScreen;
+using namespace test;
 
 // What a frame must send at the least: its non-blank cells (counted as
 // characters, and as the bytes of their UTF-8), and the colour changes

@@ -12,7 +12,7 @@
 namespace quelbix {
 namespace {
 
-using testing::EnterForever;
+using namespace test;
 
 struct NoDisplay : Display {
   void Present(const Screen&) override { ++presents; }

@@ -39,7 +39,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Pty;
+using namespace test;
 
 using Clock = std::chrono::steady_clock;
 

@@ -31,7 +31,7 @@
 namespace quelbix {
 namespace {
 
-using testing::VtInterpreter;
+using namespace test;
 
 // The terminal's number for each of the program's colours.
 constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};

@@ -5,11 +5,11 @@
 
 #include "shell/working_values.h"
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 inline WorkingValues DiscountedExample() {
   return {.FirstUnitHours = 1000, .SlopeParameter = 0.8f, .UnitsToProduce = 100, .ProductionRate = 25,
           .LaborRate = 10, .MaterialCost = 50, .BurdenRatePercent = 100, .InterestRatePercent = 10};
 }
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

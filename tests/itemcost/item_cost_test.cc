@@ -11,13 +11,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Colours;
-using testing::Dialogue;
-using testing::DiscountedExample;
-using testing::ExpectRows;
-using testing::Join;
-using testing::Line;
-using testing::LineAt;
+using namespace test;
 
 const std::string kParameterList[] = {
     Line("Input Parameters:"),
@@ -102,7 +96,7 @@ TEST(ItemCostInput, FirstRunAsksEveryParameterDirectly) {
       Line("Interest rate (%) = "),
       Line(),
   };
-  for (int r = 1; r <= 23; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << testing::DumpScreen(inputs);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << test::DumpScreen(inputs);
   for (int r = 1; r <= 24; ++r) {  // the second screen and the table are all in white
     for (int c = 1; c <= Screen::kCols; ++c) ASSERT_EQ(inputs.At(r, c).colour, 7) << r << "," << c;
     EXPECT_EQ(d.RowColours(r), Colours({{7, 80}})) << r;
@@ -147,7 +141,7 @@ TEST(ItemCostInput, OnlyNOrCapitalNKeepsAShownValue) {
       Line("Factory burden rate as a (%) of direct labor =  100   <== Change it? (Y/N) > x"),
       Line("Factory burden rate as a (%) of direct labor = "),
   };
-  for (int r = 1; r <= 22; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << testing::DumpScreen(inputs);
+  for (int r = 1; r <= 22; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << test::DumpScreen(inputs);
   const WorkingValues& v = d.values();
   EXPECT_EQ(v.UnitsToProduce, 100.0f);
   EXPECT_EQ(v.ProductionRate, 25.0f);
@@ -220,7 +214,7 @@ TEST(ItemCostInput, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
       Line("Interest rate (%):"),
       Line("  Lower limit = "),
   };
-  for (int r = 5; r <= 20; ++r) EXPECT_EQ(limits.RowText(r), expected[r - 5]) << r << testing::DumpScreen(limits);
+  for (int r = 5; r <= 20; ++r) EXPECT_EQ(limits.RowText(r), expected[r - 5]) << r << test::DumpScreen(limits);
   EXPECT_EQ(v.UnitsToProduce, 12345678.0f);
   EXPECT_EQ(v.LaborRate, -1234567.0f);
 }

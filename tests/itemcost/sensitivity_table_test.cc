@@ -13,9 +13,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Dialogue;
-using testing::DiscountedExample;
-using testing::Line;
+using namespace test;
 
 // Ten units in one period, undiscounted.
 // The interest rate is 0, entered as 0 each time.
@@ -60,7 +58,7 @@ void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
   const std::size_t scrolled = expected.size() > 24 ? expected.size() - 24 : 0;
   expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(scrolled));
   while (expected.size() < 25) expected.push_back(Line());
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), expected[static_cast<std::size_t>(r - 1)]) << r << testing::DumpScreen(screen);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), expected[static_cast<std::size_t>(r - 1)]) << r << test::DumpScreen(screen);
   EXPECT_EQ(screen.CursorRow(), std::min(static_cast<int>(rows.size()) + 6, 24));
   EXPECT_EQ(screen.CursorCol(), 33);
 }
@@ -252,7 +250,7 @@ TEST(SensitivityTable, TryAnotherAcceptsOnlyYAndN) {
       Line(),
       Line("Try another set of data (Y/N) > "),
   };
-  for (int r = 5; r <= 13; ++r) EXPECT_EQ(asked.RowText(r), rows[r - 5]) << r << testing::DumpScreen(asked);
+  for (int r = 5; r <= 13; ++r) EXPECT_EQ(asked.RowText(r), rows[r - 5]) << r << test::DumpScreen(asked);
   // "N": back to the main menu.
   EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
 }

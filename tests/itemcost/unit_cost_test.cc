@@ -14,7 +14,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Dialogue;
+using namespace test;
 
 struct Inputs {
   float N, r, T1, PHI, LR, M, B, I;
@@ -199,7 +199,7 @@ TEST(UnitCost, F1FromAnotherThreadStopsTheMiddlePeriodsLongBeforeTheyEnd) {
      press_done.wait();  // the loop goes on once the press has landed
    })
       .Then([&] {
-        const WorkingValues v = testing::DiscountedExample();
+        const WorkingValues v = test::DiscountedExample();
         const UnitCostInputs in{200000, 1, v.FirstUnitHours, v.SlopeParameter, v.LaborRate, v.MaterialCost,
                                 v.BurdenRatePercent, 1};
         ArmF1Trap(s);

@@ -12,14 +12,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Colours;
-using testing::Dialogue;
-using testing::DumpScreen;
-using testing::Line;
-using testing::LineAt;
-using testing::ExpectRows;
-using testing::kTryAnother;
-using testing::Join;
+using namespace test;
 
 // The seven entries as typed: P, T1, PHI, R, M, B, N.
 struct Typed {

@@ -16,9 +16,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Dialogue;
-using testing::DumpScreen;
-using testing::Line;
+using namespace test;
 
 std::string ReadSource(const std::string& path) {
   std::ifstream in(std::string(QUELBIX_SOURCE_DIR) + "/" + path);

@@ -11,14 +11,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Colours;
-using testing::Dialogue;
-using testing::DumpScreen;
-using testing::Line;
-using testing::LineAt;
-using testing::ExpectRows;
-using testing::kTryAnother;
-using testing::Join;
+using namespace test;
 
 const std::string kFirstUnit = "Direct labor hours for the first unit = ";
 const std::string kSlope = "Slope parameter of the MPF (in decimal) = ";

@@ -14,13 +14,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Colours;
-using testing::DumpScreen;
-using testing::Dialogue;
-using testing::Line;
-using testing::LineAt;
-using testing::ExpectRows;
-using testing::kTryAnother;
+using namespace test;
 
 const std::string kCountPrompt = "    1)  The number of data points (at least 2) = ";
 

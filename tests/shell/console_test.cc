@@ -11,10 +11,8 @@
 namespace quelbix {
 namespace {
 
-using testing::Line;
-using testing::LineAt;
+using namespace test;
 
-using testing::NoKeys;
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -6,8 +6,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Dialogue;
-using testing::Line;
+using namespace test;
 
 const char kOptions[] = "Options: 1.Continue, 2.Main Menu, 3.Exit > ";
 

@@ -7,9 +7,7 @@
 namespace quelbix {
 namespace {
 
-using testing::Colours;
-using testing::Dialogue;
-using testing::Line;
+using namespace test;
 
 const std::string kTop = " ╔" + [] { std::string s; for (int i = 0; i < 74; ++i) s += "═"; return s; }() + "╗";
 const std::string kBottom = " ╚" + [] { std::string s; for (int i = 0; i < 74; ++i) s += "═"; return s; }() + "╝";
@@ -112,7 +110,7 @@ TEST(MainMenu, ChoicesAreReadAsNumbers) {
     Screen first;
     d.Enter(answer).Snap(first);
     d.Run();
-    EXPECT_EQ(first.RowText(2), testing::LineAt(15, "Item Cost Calculation and Sensitivity Analysis")) << answer;
+    EXPECT_EQ(first.RowText(2), test::LineAt(15, "Item Cost Calculation and Sensitivity Analysis")) << answer;
   }
 }
 

@@ -6,10 +6,7 @@
 namespace quelbix {
 namespace {
 
-using testing::CountingDisplay;
-using testing::Line;
-using testing::LineAt;
-using testing::ScriptedKeyboard;
+using namespace test;
 
 // One ReadEntry of one text, fed from a script of keys.
 struct EntryRig {

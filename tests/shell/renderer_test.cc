@@ -17,15 +17,14 @@
 namespace quelbix {
 namespace {
 
-using testing::Line;
-using testing::VtInterpreter;
+using namespace test;
 
 void Write(Screen& s, std::string_view text) {
   for (char c : text) s.PutChar(static_cast<std::uint8_t>(c));
 }
 
 // The main menu as the program draws it.
-Screen MenuScreen() { return testing::MainMenuScreen(); }
+Screen MenuScreen() { return test::MainMenuScreen(); }
 
 // The glyphs of a row of cells as the terminal should show them.
 std::string ExpectedText(const Screen::Cell* cells, bool utf8) {
@@ -696,7 +695,7 @@ struct Program {
   std::optional<int> Run() {
     try {
       RunMainMenu(session, kCalculations);
-    } catch (const testing::ScriptExhausted&) {
+    } catch (const test::ScriptExhausted&) {
       return std::nullopt;
     } catch (const ProgramExit& exit) {
       display.Present(console.screen());
@@ -711,7 +710,7 @@ struct Program {
 
   Term term;
   F1Trap trap;
-  testing::ScriptedKeyboard keys{trap};
+  test::ScriptedKeyboard keys{trap};
   VtDisplay display;
   Console console{keys, trap, &display};
   Session session{console};

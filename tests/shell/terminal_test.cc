@@ -30,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using testing::Pty;
+using namespace test;
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -123,7 +123,7 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   s.SetForeground(12);
   for (char c : std::string_view("Q U E L B I X   2.0")) s.PutChar(static_cast<std::uint8_t>(c));
   t.Present(s);
-  testing::VtInterpreter vt(25, 80, '#');
+  test::VtInterpreter vt(25, 80, '#');
   vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
   EXPECT_EQ(vt.RowText(5), std::string(29, ' ') + "Q U E L B I X   2.0" + std::string(32, ' '));
   EXPECT_EQ(vt.RowText(1), std::string(80, ' '));
@@ -153,7 +153,7 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   ::raise(SIGWINCH);
   EXPECT_EQ(Names(t, 1), "Resize");
   t.Redraw(s);
-  testing::VtInterpreter vt(25, 80, '#');
+  test::VtInterpreter vt(25, 80, '#');
   vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
   EXPECT_EQ(vt.RowText(1), "x" + std::string(79, ' '));
   EXPECT_EQ(vt.RowText(25), "1       2       3       4       5       6       7       8       9       10      ");
@@ -166,7 +166,7 @@ TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
   Pty pty(70, 20);
   F1Trap trap;
   Terminal t(pty.slave, pty.slave, trap, true);
-  testing::VtInterpreter vt(20, 70, '#');
+  test::VtInterpreter vt(20, 70, '#');
   Screen s;
   s.PutChar('x');
   t.Present(s);
@@ -180,8 +180,8 @@ TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   for (int row = 1; row < 20; ++row) EXPECT_EQ(vt.RowText(row), std::string(70, ' ')) << row;
   EXPECT_EQ(vt.RowText(20), "1       2       3       4       5       6       7       8       9     ");
-  EXPECT_EQ(vt.At(20, 1).fg, testing::VtInterpreter::kDefault);
-  EXPECT_EQ(vt.At(1, 1).bg, testing::VtInterpreter::kDefault);
+  EXPECT_EQ(vt.At(20, 1).fg, test::VtInterpreter::kDefault);
+  EXPECT_EQ(vt.At(1, 1).bg, test::VtInterpreter::kDefault);
   EXPECT_EQ(vt.CursorRow(), 1);
   EXPECT_EQ(vt.CursorCol(), 1);
 }
@@ -193,7 +193,7 @@ TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   F1Trap trap;
   Terminal t(pty.slave, pty.slave, trap, true);
   Console console(t, trap, &t);
-  testing::VtInterpreter vt(25, 80, '#');
+  test::VtInterpreter vt(25, 80, '#');
   std::thread program([&console] { console.ReadText("> "); });
   vt.Feed(pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kOverwriteCursor) != std::string::npos; }));
   EXPECT_EQ(vt.CursorShape(), 3);
@@ -233,7 +233,7 @@ TEST_F(TerminalTest, NoticeBelowEightyByTwentyFiveAndTheScreenFromThere) {
       EXPECT_TRUE(out.ends_with(notice)) << "the screen was drawn";
     } else {
       EXPECT_EQ(out.find("Please enlarge"), std::string::npos);
-      testing::VtInterpreter vt(std::max(size.rows, 25), std::max(size.cols, 80), '#');
+      test::VtInterpreter vt(std::max(size.rows, 25), std::max(size.cols, 80), '#');
       vt.Feed(out);
       EXPECT_EQ(vt.RowText(1).substr(0, 80), "x" + std::string(79, ' '));
       EXPECT_EQ(vt.RowText(25).substr(0, 80),

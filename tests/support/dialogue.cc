@@ -5,7 +5,7 @@
 #include "calculations.h"
 #include "shell/menu.h"
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 namespace {
 std::size_t CharCount(std::string_view s) {
@@ -157,4 +157,4 @@ std::string DumpScreen(const Screen& screen) {
 
 std::string Dialogue::Dump() const { return DumpScreen(console_.screen()); }
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -21,7 +21,7 @@
 #include "shell/session.h"
 #include "support/keyboards.h"
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 // The text padded with blanks to a whole row of 80 characters (counted in
 // characters, so box-drawing characters count one).
@@ -129,4 +129,4 @@ class Dialogue {
 
 std::string DumpScreen(const Screen& screen);
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

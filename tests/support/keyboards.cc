@@ -5,7 +5,7 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 Screen MainMenuScreen() {
   F1Trap trap;
@@ -19,4 +19,4 @@ Screen MainMenuScreen() {
   return con.screen();
 }
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -5,7 +5,7 @@
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 // The script ran out of keys while the program waited for one.
 struct ScriptExhausted {};
@@ -23,4 +23,4 @@ struct EnterForever : Keyboard {
 // The main menu as the program draws it, up to its first wait for a key.
 Screen MainMenuScreen();
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 Pty::Pty(int cols, int rows) {
   master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -75,4 +75,4 @@ void Pty::Drain(const std::atomic<bool>& stop) const {
   }
 }
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 struct Pty {
   int master = -1;
@@ -35,4 +35,4 @@ struct Pty {
   void Drain(const std::atomic<bool>& stop) const;
 };
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -10,7 +10,7 @@
 #include "shell/screen.h"
 #include "support/dialogue.h"
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 inline const std::string kTryAnother = "Try another set of data (Y/N) > ";
 
@@ -30,4 +30,4 @@ inline std::vector<std::string> Join(std::vector<std::string> a, const std::vect
   return a;
 }
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 VtInterpreter::VtInterpreter(int rows, int cols, char junk, bool bce)
     : rows_(rows), cols_(cols), bce_(bce), cells_(static_cast<std::size_t>(rows * cols)), bottom_(rows) {
@@ -269,4 +269,4 @@ std::string VtInterpreter::RowColours(int row) const {
   return colours;
 }
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quelbix::testing {
+namespace quelbix::test {
 
 class VtInterpreter {
  public:
@@ -99,4 +99,4 @@ class VtInterpreter {
   int utf8_need_ = 0;
 };
 
-}  // namespace quelbix::testing
+}  // namespace quelbix::test
