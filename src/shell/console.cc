@@ -1,5 +1,7 @@
 #include "shell/console.h"
 
+#include <time.h>
+
 #include <array>
 
 #include "shell/line_editor.h"
@@ -11,9 +13,20 @@ namespace {
 // it only changes the logical screen.
 constexpr auto kPresentInterval = std::chrono::milliseconds(15);
 
+// The console asks the time after every write; the coarse monotonic clock
+// (the same clock, read at the kernel's tick, a few milliseconds) costs a
+// fraction of the fine one and is fine enough for the present interval.
 class SteadyClock final : public Clock {
  public:
-  TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+  TimePoint Now() const override {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+      return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                        std::chrono::nanoseconds(now.tv_nsec)));
+#endif
+    return std::chrono::steady_clock::now();
+  }
 };
 const SteadyClock kSteadyClock;
 

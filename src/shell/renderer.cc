@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace quelbix {
 namespace {
@@ -18,7 +19,17 @@ bool Same(const Screen::Cell& a, const Screen::Cell& b) {
   return a.ch == b.ch && (Blank(a) || a.colour == b.colour);
 }
 
-void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  int i = sizeof digits;
+  unsigned u = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    digits[--i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0) digits[--i] = '-';
+  out.append(digits + i, sizeof digits - static_cast<std::size_t>(i));
+}
 
 std::string CursorTo(int row, int col) {
   std::string s = "\x1b[";
@@ -42,15 +53,35 @@ std::string CursorForward(int n) {
 // position never takes more than 8.
 constexpr std::size_t kMaxRewrite = 8;
 
+// Erasing the display from its bottom right corner up: erasing it whole
+// would make some terminals (tmux, GNU screen) keep what it showed in
+// their scrollback, which holds only the rows that left the program's
+// screen by its top. What the cursor position and the erase cost, about.
+constexpr std::size_t kClearBytes = 12;
+void EraseDisplay(int rows, int cols, std::string& out) {
+  out += CursorTo(rows, cols);
+  out += "\x1b[1J";
+}
+
+bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
+  static_assert(sizeof(Screen::Cell) == 2, "cells compare as bytes");
+  return std::memcmp(a, b, Screen::kCols * sizeof(Screen::Cell)) == 0;
+}
+
 }  // namespace
 
-std::string_view Renderer::Glyph(std::uint8_t ch) const {
-  if (utf8_) return Cp437ToUtf8(ch);
-  switch (ch) {
-    case 201: case 187: case 200: case 188: return "+";
-    case 205: return "-";
-    case 186: return "|";
-    default: return Cp437ToUtf8(ch);  // printable ASCII, or "?"
+Renderer::Renderer(bool utf8, bool fills_erased) : utf8_(utf8), bce_(fills_erased) {
+  for (int ch = 0; ch < 256; ++ch) {
+    std::string_view glyph = Cp437ToUtf8(static_cast<std::uint8_t>(ch));  // printable ASCII, or "?"
+    if (!utf8) {
+      switch (ch) {
+        case 201: case 187: case 200: case 188: glyph = "+"; break;
+        case 205: glyph = "-"; break;
+        case 186: glyph = "|"; break;
+        default: break;
+      }
+    }
+    glyphs_[static_cast<std::size_t>(ch)] = glyph;
   }
 }
 
@@ -71,7 +102,12 @@ void Renderer::Present(const Screen& screen, std::string& out) {
     Redraw(screen, out);
     return;
   }
-  std::string body;
+  // The update is built in place, after room for hiding the cursor, which
+  // a small one gives back.
+  constexpr std::string_view kHide = "\x1b[?25l";
+  const std::size_t start = out.size();
+  out += kHide;
+  std::string& body = out;
   // At the end the terminal's own colours come first, before any erase or
   // line feed.
   if (ending_ && colour_ != kOwnColours) SetColour(kOwnColours, body);
@@ -83,12 +119,10 @@ void Renderer::Present(const Screen& screen, std::string& out) {
   }
   DiffRows(screen, body);
   Finish(screen, body);
-  if (body.size() <= kSmallUpdate) {
-    out += body;
+  if (out.size() - start - kHide.size() <= kSmallUpdate) {
+    out.erase(start, kHide.size());
     return;
   }
-  out += "\x1b[?25l";
-  out += body;
   out += "\x1b[?25h";
 }
 
@@ -98,24 +132,24 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   // black, or at the end the terminal's own colours; cleared.
   out += "\x1b[?6;7;25l\x0f\x1b(B\x1b[4l\x1b[r";
   out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
-  out += "\x1b[2J";
+  EraseDisplay(rows_, cols_, out);
   colour_ = ending_ ? kOwnColours : -1;
   outside_black_ = bce_ && !ending_;
-  front_.fill(Erased());
+  FillFront(Erased());
   valid_ = true;
-  cursor_row_ = 1;
-  cursor_col_ = 1;
+  cursor_row_ = rows_;
+  cursor_col_ = 0;
   shape_ = -1;
   scrolls_ = screen.ScrollCount();
-  std::string body;
-  DiffRows(screen, body);
-  Finish(screen, body);
-  out += body;
+  DiffRows(screen, out);
+  Finish(screen, out);
   out += "\x1b[?25h";
 }
 
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
-  out += "\x1b[?25l\x1b[?7l\x1b[0;37;40m\x1b[2J\x1b[H";
+  out += "\x1b[?25l\x1b[?7l\x1b[0;37;40m";
+  EraseDisplay(rows, cols, out);
+  out += "\x1b[H";
   out += "Please enlarge the terminal to 80x25 (now ";
   AppendNumber(cols, out);
   out += 'x';
@@ -125,7 +159,8 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
 }
 
 void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
-  out += "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+  out += "\x1b[?25l\x1b[?7l\x1b[0m";
+  EraseDisplay(rows_, cols_, out);
   const int width = std::min(cols_, kCols);
   const bool key_line = screen.KeyLineOn();
   const int text_rows = std::max(1, std::min(rows_ - (key_line ? 1 : 0), kTextRows));
@@ -167,34 +202,47 @@ void Renderer::Finish(const Screen& screen, std::string& body) {
 // have to be drawn again. A row's blanks cost at most an erase and a move.
 // At the end a cleared text window is always a clear, unless done already:
 // the whole terminal then shows its own colours.
-bool Renderer::ClearHelps(const Screen& screen) const {
+bool Renderer::ClearHelps(const Screen& screen, int shift) const {
+  const Cell erased = Erased();
+  // The row the terminal shows at `row` once `shift` more lines have
+  // scrolled; nullptr for one scrolled in, all erased.
+  auto shown_row = [&](int row) { return row + shift <= kRows ? FrontRow(row + shift) : nullptr; };
   if (ending_) {
     for (int row = 1; row <= kTextRows; ++row)
       for (int col = 1; col <= kCols; ++col)
         if (!Blank(screen.At(row, col))) return false;
-    return std::any_of(front_.begin(), front_.end(), [](const Cell& cell) { return cell.colour != kErased; });
+    for (int row = 1; row + shift <= kRows; ++row)
+      if (std::any_of(shown_row(row), shown_row(row) + kCols, [](const Cell& cell) { return cell.colour != kErased; }))
+        return true;
+    return false;
   }
-  std::size_t redraw = 4;
+  std::size_t redraw = kClearBytes;
   std::size_t erase = 0;
+  constexpr std::size_t kMostErasedARow = 8;
   for (int row = 1; row <= kRows; ++row) {
+    // What is left to erase cannot outweigh what a clear would redraw.
+    if (redraw >= erase + kMostErasedARow * static_cast<std::size_t>(kRows - row + 1)) return false;
+    const Cell* shown = shown_row(row);
+    const Cell* want = &screen.At(row, 1);
     std::size_t erase_row = 0;
-    for (int col = 1; col <= kCols; ++col) {
-      const Cell& want = screen.At(row, col);
-      const Cell& shown = Front(row, col);
-      if (Blank(want) && !Shows(shown, want)) {
-        ++erase_row;
-      } else if (!Blank(want) && Shows(shown, want)) {
-        redraw += Glyph(want.ch).size();
+    for (int col = 0; col < kCols; ++col) {
+      const Cell& cell = shown != nullptr ? shown[col] : erased;
+      if (Blank(want[col])) {
+        erase_row += !Shows(cell, want[col]);
+      } else if (Shows(cell, want[col])) {
+        redraw += Glyph(want[col].ch).size();
       }
     }
-    erase += std::min<std::size_t>(erase_row, 8);
+    erase += std::min(erase_row, kMostErasedARow);
   }
   return redraw < erase;
 }
 
 void Renderer::Clear(std::string& body) {
-  body += "\x1b[2J";
-  front_.fill(Erased());
+  EraseDisplay(rows_, cols_, body);
+  cursor_row_ = rows_;
+  cursor_col_ = 0;
+  FillFront(Erased());
   outside_black_ = bce_ && !ending_;
 }
 
@@ -238,13 +286,7 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
     const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
     for (int i = 0; i < batch; ++i) DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body);
     next += static_cast<std::uint64_t>(batch);
-    bool teletype = false;
-    if (next > last) {
-      const auto before = front_;
-      ShiftFront(batch);
-      teletype = !(CanErase() && ClearHelps(screen));
-      front_ = before;
-    }
+    const bool teletype = next > last && !(CanErase() && ClearHelps(screen, batch));
     if (teletype)
       for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body);
     // Down to the bottom row, at any column.
@@ -265,48 +307,52 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
 
 // The front buffer as `lines` line feeds at the bottom leave it.
 void Renderer::ShiftFront(int lines) {
-  for (int row = 1; row <= kRows; ++row)
-    for (int col = 1; col <= kCols; ++col)
-      Front(row, col) = row + lines <= kRows ? Front(row + lines, col) : Erased();
+  if (lines >= kRows) {
+    FillFront(Erased());
+    return;
+  }
+  top_ = (top_ + lines) % kRows;
+  for (int row = kRows - lines + 1; row <= kRows; ++row) std::fill_n(FrontRow(row), kCols, Erased());
 }
 
 // Draws `want` (a row of the screen, or one that left it) onto row `row`
 // of the terminal.
 void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
+  Cell* shown = FrontRow(row);
   if (ending_) {
     // What is written at the end is drawn whole, the blanks between its
     // words too, in the terminal's colours.
     int first = 0;
     int last = 0;
     for (int col = 1; col <= kCols; ++col) {
-      if (Shows(Front(row, col), want[col - 1])) continue;
+      if (Shows(shown[col - 1], want[col - 1])) continue;
       if (first == 0) first = col;
       last = col;
     }
     if (first == 0) return;
     MoveTo(row, first, body);
-    for (int col = first; col <= last; ++col) Put(want[col - 1], row, col, body);
+    for (int col = first; col <= last; ++col) Put(want[col - 1], shown[col - 1], row, col, body);
     return;
   }
-  int want_last = 0;   // the last non-blank cell of the new row
-  int shown_last = 0;  // and of the row as shown
-  for (int col = 1; col <= kCols; ++col) {
-    if (!Blank(want[col - 1])) want_last = col;
-    if (!Blank(Front(row, col))) shown_last = col;
-  }
+  // Most rows of an update are shown as they are.
+  if (SameRow(shown, want)) return;
+  int want_last = kCols;   // the last non-blank cell of the new row
+  while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
+  int shown_last = kCols;  // and of the row as shown
+  while (shown_last > 0 && Blank(shown[shown_last - 1])) --shown_last;
   for (int col = 1; col <= kCols; ++col) {
     const Cell& cell = want[col - 1];
-    if (Shows(Front(row, col), cell)) continue;
+    if (Shows(shown[col - 1], cell)) continue;
     // Only blanks from here on: erasing the rest of the row is shorter than
     // writing more than three blanks, where an erase leaves the right blank.
     if (CanErase() && col > want_last && shown_last - col + 1 > 3) {
       MoveTo(row, col, body);
       body += "\x1b[K";
-      for (int c = col; c <= kCols; ++c) Front(row, c) = Erased();
+      std::fill(shown + col - 1, shown + kCols, Erased());
       return;
     }
     MoveTo(row, col, body);
-    Put(cell, row, col, body);
+    Put(cell, shown[col - 1], row, col, body);
   }
 }
 
@@ -316,6 +362,30 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
 // should, so rewriting them as shown changes nothing.
 void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
+  // The step of a row drawn after the one above it: nothing is shorter.
+  if (col == 1 && cursor_row_ != 0 && row == cursor_row_ + 1 && row <= rows_) {
+    body += cursor_col_ == 1 ? "\n" : "\r\n";
+    cursor_row_ = row;
+    cursor_col_ = 1;
+    return;
+  }
+  // Forward on the same row: over the cells on the way, as they are shown,
+  // where that is shorter than the move. Nothing else is shorter.
+  if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
+    const int n = col - cursor_col_;
+    const std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
+    const std::size_t mark = body.size();
+    if (static_cast<std::size_t>(n) < forward && Rewrite(row, cursor_col_, col, body) && body.size() - mark < forward) {
+      // rewritten
+    } else {
+      body.resize(mark);
+      body += "\x1b[";
+      if (n != 1) AppendNumber(n, body);
+      body += 'C';
+    }
+    cursor_col_ = col;
+    return;
+  }
   std::string best = CursorTo(row, col);
   auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
@@ -359,23 +429,28 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
 
 bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
   if (ending_ || row > kRows) return false;  // at the end a blank would take the terminal's colours
+  const std::size_t mark = bytes.size();
   for (int col = from; col < to; ++col) {
     const Cell& shown = Front(row, col);
     if (shown.colour == kErased || (!Blank(shown) && shown.colour != colour_)) return false;
     bytes += Glyph(shown.ch);
-    if (bytes.size() > kMaxRewrite) return false;
+    if (bytes.size() - mark > kMaxRewrite) return false;
   }
   return true;
 }
 
-void Renderer::Put(const Cell& cell, int row, int col, std::string& body) {
+void Renderer::Put(const Cell& cell, Cell& shown, int row, int col, std::string& body) {
   if (ending_) {
     if (colour_ != kOwnColours) SetColour(kOwnColours, body);
   } else if (!Blank(cell) && cell.colour != colour_) {
     SetColour(cell.colour, body);
   }
-  body += Glyph(cell.ch);
-  Front(row, col) = cell;
+  if (cell.ch >= ' ' && cell.ch < 0x7f) {
+    body.push_back(static_cast<char>(cell.ch));
+  } else {
+    body += Glyph(cell.ch);
+  }
+  shown = cell;
   cursor_row_ = row;
   // With autowrap off the cursor stays on column 80, but terminals differ
   // on what the next character does there: place it afresh.

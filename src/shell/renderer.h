@@ -44,7 +44,7 @@ class Renderer {
   // `utf8`: the terminal takes UTF-8, so the frame characters are drawn as
   // box-drawing characters; otherwise as "+", "-" and "|". `fills_erased`:
   // erased cells take the current background colour.
-  Renderer(bool utf8, bool fills_erased) : utf8_(utf8), bce_(fills_erased) {}
+  Renderer(bool utf8, bool fills_erased);
 
   // An update of up to this many bytes (a typed key, a line or two) is
   // drawn with the cursor left on: in one write it cannot be seen moving,
@@ -97,27 +97,40 @@ class Renderer {
   // colour_ while the terminal's own colours are in force.
   static constexpr int kOwnColours = 16;
 
-  Cell& Front(int row, int col) { return front_[static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1)]; }
-  const Cell& Front(int row, int col) const {
-    return front_[static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1)];
+  // The front buffer's rows are a ring: scrolling moves its top, so that
+  // a line scrolled costs one row, not the whole screen.
+  Cell* FrontRow(int row) { return &front_[static_cast<std::size_t>((top_ + row - 1) % Screen::kRows * Screen::kCols)]; }
+  const Cell* FrontRow(int row) const {
+    return &front_[static_cast<std::size_t>((top_ + row - 1) % Screen::kRows * Screen::kCols)];
   }
-  std::string_view Glyph(std::uint8_t ch) const;
+  Cell& Front(int row, int col) { return FrontRow(row)[col - 1]; }
+  const Cell& Front(int row, int col) const { return FrontRow(row)[col - 1]; }
+  void FillFront(Cell cell) {
+    front_.fill(cell);
+    top_ = 0;
+  }
+  std::string_view Glyph(std::uint8_t ch) const { return glyphs_[ch]; }
   // What an erase leaves: a black blank, or one in the terminal's colours.
   Cell Erased() const { return bce_ && !ending_ ? Cell{} : Cell{' ', kErased}; }
   bool CanErase() const { return bce_ || ending_; }
   bool Shows(const Cell& shown, const Cell& want) const;
   void DiffRows(const Screen& screen, std::string& body);
-  bool ClearHelps(const Screen& screen) const;
+  // Whether clearing pays, with the front buffer seen `shift` lines
+  // further scrolled.
+  bool ClearHelps(const Screen& screen, int shift = 0) const;
   void Clear(std::string& body);
   void ScrollOut(const Screen& screen, std::string& body);
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
   void DiffRow(const Cell* want, int row, std::string& body);
   void MoveTo(int row, int col, std::string& body);
-  // The bytes that rewrite cells [from, to) of `row` as they are shown;
-  // false when that would need a colour change or is longer than a move.
+  // Appends the bytes that rewrite cells [from, to) of `row` as they are
+  // shown; false when that would need a colour change or is longer than a
+  // move (what it appended is then to be dropped).
   bool Rewrite(int row, int from, int to, std::string& bytes) const;
-  void Put(const Cell& cell, int row, int col, std::string& body);
+  // Writes `cell` at (row, col), where the cursor is; `shown` is its place
+  // in the front buffer.
+  void Put(const Cell& cell, Cell& shown, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
   void Finish(const Screen& screen, std::string& body);
 
@@ -129,6 +142,8 @@ class Renderer {
   int rows_ = Screen::kRows;    // the terminal's size
   int cols_ = Screen::kCols;
   std::array<Cell, kCells> front_{};
+  int top_ = 0;                // where the terminal's row 1 is in front_
+  std::array<std::string_view, 256> glyphs_{};
   std::uint64_t scrolls_ = 0;  // the screen's scroll count at the last update
   int cursor_row_ = 0;         // where the terminal's cursor is; 0: not known
   int cursor_col_ = 0;

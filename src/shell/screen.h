@@ -38,7 +38,7 @@ class Screen {
   // left, so that a renderer can hand them on to the terminal's scrollback:
   // row n is the n-th to leave (1 to ScrollCount()). Only the last
   // kKeptRows are kept.
-  static constexpr int kKeptRows = 64;
+  static constexpr int kKeptRows = 256;
   const Cell* ScrolledOffRow(std::uint64_t n) const {
     return &scrolled_off_[static_cast<std::size_t>((n - 1) % kKeptRows) * kCols];
   }

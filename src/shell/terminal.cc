@@ -259,7 +259,8 @@ void Terminal::Redraw(const Screen& screen) {
 
 // Under out_mutex_.
 void Terminal::Show(const Screen& screen, bool from_scratch) {
-  std::string out;
+  std::string& out = frame_;
+  out.clear();
   const std::uint64_t size = size_generation_.load();
   const bool resized = shown_size_ != size;
   renderer_.SetTerminalSize(cols_, rows_);

@@ -202,6 +202,9 @@ void VtInterpreter::Csi(char final_byte) {
       } else if (p[0] == 0) {
         Erase(row_, col_, cols_);
         for (int r = row_ + 1; r <= rows_; ++r) Erase(r, 1, cols_);
+      } else if (p[0] == 1) {
+        for (int r = 1; r < row_; ++r) Erase(r, 1, cols_);
+        Erase(row_, 1, col_);
       } else {
         Error(what);
       }
