@@ -205,6 +205,7 @@ Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased)
   ::pthread_sigmask(SIG_BLOCK, &suspend, &owner_mask_);
   owner_ = std::this_thread::get_id();
   reader_ = std::thread(&Terminal::ReadLoop, this);
+  writer_ = std::thread(&Terminal::WriteLoop, this);
 }
 
 Terminal::~Terminal() { Close(); }
@@ -218,6 +219,7 @@ void Terminal::Close() {
   {
     std::lock_guard<std::mutex> lock(out_mutex_);
     closed_ = true;
+    Drain(true);
     GiveBack(false);
   }
   RestoreHandlers();
@@ -239,10 +241,46 @@ Key Terminal::WaitKey() {
 
 bool Terminal::LargeEnough() const { return cols_ >= Screen::kCols && rows_ >= Screen::kRows; }
 
+// How far the writer may fall behind: what a terminal takes in within a
+// few milliseconds, so that an answer to a key (F1 in a long table) is not
+// kept waiting behind much output.
+constexpr std::size_t kMostPending = 32 * 1024;
+
 void Terminal::Write(const std::string& out) {
   if (out.empty()) return;
-  WriteAll(out_, out.data(), out.size());
   bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
+  std::unique_lock<std::mutex> lock(write_mutex_);
+  write_done_.wait(lock, [this] { return pending_.size() < kMostPending || stop_writing_; });
+  if (stop_writing_) return;
+  pending_ += out;
+  write_ready_.notify_one();
+}
+
+void Terminal::WriteLoop() {
+  std::string chunk;
+  std::unique_lock<std::mutex> lock(write_mutex_);
+  for (;;) {
+    write_ready_.wait(lock, [this] { return !pending_.empty() || stop_writing_; });
+    if (pending_.empty()) return;
+    chunk.swap(pending_);
+    pending_.clear();
+    writing_ = true;
+    lock.unlock();
+    WriteAll(out_, chunk.data(), chunk.size());
+    lock.lock();
+    writing_ = false;
+    write_done_.notify_all();
+  }
+}
+
+void Terminal::Drain(bool stop) {
+  std::unique_lock<std::mutex> lock(write_mutex_);
+  write_done_.wait(lock, [this] { return pending_.empty() && !writing_; });
+  if (!stop) return;
+  stop_writing_ = true;
+  write_ready_.notify_all();
+  lock.unlock();
+  writer_.join();
 }
 
 void Terminal::Present(const Screen& screen) {
@@ -377,6 +415,7 @@ void Terminal::Suspend() {
     std::lock_guard<std::mutex> lock(out_mutex_);
     if (closed_) return;
     suspended_ = true;
+    Drain(false);
     GiveBack(true);
   }
   struct sigaction stop {};

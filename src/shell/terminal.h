@@ -89,7 +89,13 @@ class Terminal : public Keyboard, public Display {
   void Suspend();
   bool LargeEnough() const;
   void Show(const Screen& screen, bool from_scratch);
-  void Write(const std::string& out);  // one write, under out_mutex_
+  // Hands `out` to the writer, under out_mutex_; waits only while the
+  // writer is far behind.
+  void Write(const std::string& out);
+  void WriteLoop();
+  // Waits until the writer has written everything handed to it, and stops
+  // it when `stop`.
+  void Drain(bool stop);
 
   int in_;
   int out_;
@@ -98,6 +104,15 @@ class Terminal : public Keyboard, public Display {
   int wake_write_ = -1;
   bool closed_ = false;
   std::thread reader_;
+  // The writer: the program goes on computing while the terminal takes in
+  // what it was given, as it would while reading from a pipe.
+  std::thread writer_;
+  std::mutex write_mutex_;
+  std::condition_variable write_ready_;   // bytes to write, or the end
+  std::condition_variable write_done_;    // room again, or everything written
+  std::string pending_;                   // handed over, not yet written
+  bool writing_ = false;
+  bool stop_writing_ = false;
   sigset_t owner_mask_{};            // the signal mask of the thread that made the terminal
   std::thread::id owner_;
 
