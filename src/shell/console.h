@@ -53,6 +53,9 @@ class Console {
   void SetWriteHook(std::function<void()> hook) { write_hook_ = std::move(hook); }
 
   void ClearScreen();
+  // What the screen shows now adds nothing to the session's transcript in
+  // the terminal's scrollback (the main menu): the next ClearScreen drops it.
+  void LeaveScreenOutOfScrollback() { screen_.LeaveOutOfScrollback(); }
   void MoveCursor(int row, int col);
   void SetForeground(int colour);
   void WriteText(std::string_view text, bool end_line);

@@ -32,6 +32,7 @@ void DrawFrame(Console& con) {
 void MenuPass(Session& s, Calculations calculations) {
   Console& con = s.console();
   con.ClearScreen();
+  con.LeaveScreenOutOfScrollback();
   DrawFrame(con);
   con.MoveCursor(5, 30);
   con.SetForeground(kTitleColour);

@@ -7,6 +7,18 @@ namespace quelbix {
 Screen::Screen() { DrawKeyLine(); }
 
 void Screen::Clear() {
+  if (!left_out_) {
+    int last = kTextRows;
+    auto blank = [this](int row) {
+      return std::all_of(&cells_[Index(row, 1)], &cells_[Index(row, 1)] + kCols, [](const Cell& c) { return c.ch == ' '; });
+    };
+    while (last > 0 && blank(last)) --last;
+    for (int row = 1; row <= last; ++row) {
+      std::copy_n(&cells_[Index(row, 1)], kCols, scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
+      ++scrolls_;
+    }
+  }
+  left_out_ = false;
   cells_.fill(Cell{});
   DrawKeyLine();
   row_ = 1;

@@ -50,7 +50,14 @@ class Screen {
   std::string RowText(int row) const;
 
   // Writing, with the writing rules of the console.
+  //
+  // Clear() blanks the screen; what the text window showed, down to its
+  // last row that is not blank, leaves by the top first, as if scrolled
+  // off, so that a renderer hands it on to the terminal's scrollback with
+  // the rows of long output: the scrollback reads as a transcript of the
+  // session. Unless the screen was left out of it since the last clear.
   void Clear();
+  void LeaveOutOfScrollback() { left_out_ = true; }
   void MoveCursor(int row, int col);
   void SetForeground(int colour);
   void PutChar(std::uint8_t ch);   // wraps first when the cursor is past the end
@@ -72,6 +79,7 @@ class Screen {
   int colour_ = 7;
   bool key_line_on_ = true;
   bool insert_cursor_ = false;
+  bool left_out_ = false;
   std::uint64_t scrolls_ = 0;
   std::uint64_t changes_ = 0;
 };

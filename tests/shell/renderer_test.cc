@@ -10,6 +10,7 @@
 
 #include "calculations.h"
 #include "shell/menu.h"
+#include "shell/number_format.h"
 #include "shell/session.h"
 #include "support/dialogue.h"
 #include "support/vt_interpreter.h"
@@ -254,8 +255,12 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       ExpectShows(d.vt, s, t);
       ExpectHistory(d.vt, history, history_colours);
     }
-    EXPECT_EQ(history.size(), 41u);
+    // The menu is left out of the scrollback; then come the rows scrolled
+    // off (41, the changed row last) and what the last clear found on the
+    // screen, down to its last row that is not blank (23 rows).
+    ASSERT_EQ(history.size(), 64u);
     EXPECT_EQ(history[40].substr(0, 7), "changed");
+    EXPECT_EQ(history[63].substr(0, 2), "k2");
   }
 }
 
@@ -830,6 +835,51 @@ TEST(ProgramOnTheTerminal, EveryRowOfALongOutputReachesTheScrollback) {
     std::vector<std::string> expected;
     for (int i = 1; i <= 300 - 23; ++i) expected.push_back(Line("Row " + std::to_string(i)));
     EXPECT_EQ(p.vt().History(), expected);
+  }
+}
+
+// A whole session (a fit, a table of 40 rows, a make-or-buy, exit) reads
+// in the scrollback as a transcript: every screen of a calculation once,
+// in order, each table row once, no main menu, no screenful of blank
+// lines; and the display is never erased whole, which tmux and GNU screen
+// would keep in their scrollback as well.
+TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
+  for (const Term& t : kTerms) {
+    SCOPED_TRACE(t.Name());
+    Program p(t);
+    for (const char* entry : {"1", "2", "1, 10", "2, 8", "n",                            // a fit
+                              "3", "1", "1", "40", "1", "10", "n", "n", "10", "5", "50", "0", "n",  // a table
+                              "4", "100", "n", "n", "n", "n", "n", "100", "n",         // make or buy
+                              "5"})
+      p.Type(entry).Press(KeyCode::kEnter);
+    EXPECT_EQ(p.Run(), 0);
+    EXPECT_EQ(p.vt().WholeDisplayErases(), 0);
+    std::vector<std::string> lines;
+    for (const std::string& row : p.vt().History()) lines.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    auto count = [&lines](std::string_view text) {
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Type choice:"), 0) << "a main menu";
+    EXPECT_EQ(count("MPF Determination From Empirical Data"), 1);
+    EXPECT_EQ(count("Results:"), 2);
+    EXPECT_EQ(count("Comparison of 'Manufacture' and 'Purchase' Options"), 1);
+    EXPECT_EQ(count("Summary of Inputs:"), 1);
+    EXPECT_EQ(count("Try another set of data (Y/N) > n"), 3);
+    // In the order of the session, each table row once.
+    std::vector<std::string> order = {"MPF Determination From Empirical Data", "Data point 2 :   2, 8",
+                                      "Slope parameter =   .8", "Number of units =        1"};
+    for (int units = 2; units <= 40; ++units) order.push_back("Number of units = " + PictureText("########", static_cast<float>(units)));
+    for (const char* text : {"Comparison of 'Manufacture' and 'Purchase' Options", "Summary of Inputs:", "Conclusion:"})
+      order.push_back(text);
+    auto at = lines.begin();
+    for (const std::string& text : order) {
+      at = std::find_if(at, lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+      ASSERT_NE(at, lines.end()) << "not in the scrollback, or out of order: " << text;
+      EXPECT_EQ(count(text), 1) << text;
+    }
+    int blank_run = 0, longest_blank_run = 0;
+    for (const std::string& line : lines) longest_blank_run = std::max(longest_blank_run, blank_run = line.empty() ? blank_run + 1 : 0);
+    EXPECT_LT(longest_blank_run, 6);
   }
 }
 

@@ -197,6 +197,7 @@ void VtInterpreter::Csi(char final_byte) {
     case 'C': col_ = std::min(cols_, col_ + param(0, 1)); break;
     case 'A': row_ = std::max(row_ > bottom_ ? 1 : top_, row_ - param(0, 1)); break;
     case 'J':
+      if (p[0] == 2 || (p[0] == 0 && row_ == 1 && col_ == 1)) ++whole_erases_;
       if (p[0] == 2) {
         for (int r = 1; r <= rows_; ++r) Erase(r, 1, cols_);
       } else if (p[0] == 0) {

@@ -52,6 +52,9 @@ class VtInterpreter {
   // and their RowColours.
   const std::vector<std::string>& History() const { return history_; }
   const std::vector<std::string>& HistoryColours() const { return history_colours_; }
+  // Erases of the whole display (CSI 2 J, or CSI J from the top left):
+  // tmux and GNU screen keep what it showed in their scrollback.
+  int WholeDisplayErases() const { return whole_erases_; }
   // The cursor's shape as last set (0, the terminal's own, until then).
   int CursorShape() const { return cursor_shape_; }
   // Characters written while the cursor was visible (a frame should hide it).
@@ -86,6 +89,7 @@ class VtInterpreter {
   int saved_bg_ = kDefault;
   int bells_ = 0;
   int scrolls_ = 0;
+  int whole_erases_ = 0;
   int visible_prints_ = 0;
   int cursor_shape_ = 0;
   std::vector<std::string> history_;
