@@ -2,6 +2,9 @@
 #   make, make run   the program alone (needs a C++20 compiler, CMake and make)
 #   make test        the tests, installing what they need first (scripts/deps.sh)
 #   make bench       the benchmarks;  make fuzz  the fuzz targets;  make soak  tmux sessions
+#   make figures     each headline figure against its goal, one line each, and which fall
+#                    short (scripts/figures.sh, under 2 minutes once built; exit status 0
+#                    unless a figure could not be measured)
 #   make install     an optimized, stripped program and its manual page under PREFIX
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,10 +17,13 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 # `make soak`: sessions of the real program in tmux.
 SOAK_SESSIONS ?= 200
+# `make figures`: the program and the benchmarks in a build folder of their
+# own, the fuzz targets in FUZZ_BUILD.
+FIGURES_BUILD ?= build-figures
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test bench clean install fuzz soak
+.PHONY: all build run test bench clean install fuzz soak figures
 
 all: build
 
@@ -58,6 +64,11 @@ fuzz:
 soak: build
 	scripts/deps.sh tests
 	scripts/soak.sh $(BUILD)/quelbix $(SOAK_SESSIONS)
+
+figures:
+	scripts/deps.sh bench
+	scripts/deps.sh fuzz
+	FIGURES_BUILD=$(FIGURES_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/figures.sh
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD)

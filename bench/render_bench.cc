@@ -1,8 +1,9 @@
 // Rendering the logical screen to terminal bytes: time and bytes per frame
-// for the main menu drawn on a cleared screen and over a table, each line
-// of a long scrolling output (on terminals with and without
-// background-colour erase), one typed character, a frame with nothing
-// changed, and a full redraw. "per_char" is the bytes of a frame over its visible characters
+// for the main menu drawn on a cleared screen and over a table, the rows
+// of a long scrolling output one at a time and 24 at a time (on terminals
+// with and without background-colour erase: time and bytes a row), one
+// typed character, a frame with nothing changed, and a full redraw.
+// "per_char" is the bytes of a frame (or a row) over its visible characters
 // plus its colour changes; "per_utf8" counts those characters by the bytes
 // of their UTF-8 (three for a frame character).
 #include <benchmark/benchmark.h>
@@ -94,31 +95,38 @@ void BM_RenderMainMenuOverATable(benchmark::State& state) {
 BENCHMARK(BM_RenderMainMenuOverATable)->ArgName("bce")->Arg(1)->Arg(0);
 
 // The screens of a long output: one 60-character line more at the bottom
-// of the text window each, scrolling it.
-std::vector<Screen> ScrollingScreens(int count) {
+// of the text window each, scrolling it; every `rows`-th screen is kept, as
+// the console shows the screen after that many lines when they come fast.
+std::vector<Screen> ScrollingScreens(int count, int rows) {
   F1Trap trap;
   EnterForever keys;
   Console con(keys, trap);
   con.SetKeyLine(false);
   con.MoveCursor(24, 1);
   std::vector<Screen> screens;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count * rows; ++i) {
     con.WriteText("Number of units", false);
     con.WriteText(" = ", false);
     con.WritePicture("########", static_cast<float>(100 + i), false);
     con.WriteText("          Unit cost = ", false);
-    con.WritePicture("#####.##", 5521.01f - static_cast<float>(i), true);
-    screens.push_back(con.screen());
+    con.WritePicture("#####.##", 5521.01f - static_cast<float>(i % 5000), true);
+    if ((i + 1) % rows == 0) screens.push_back(con.screen());
   }
   return screens;
 }
 
-void BM_RenderScrolledLine(benchmark::State& state) {
-  const std::vector<Screen> screens = ScrollingScreens(500);
-  Renderer r(true, state.range(0) != 0);
+// Scrolled rows of a long table through the renderer, one update of `rows`
+// rows at a time (1: a row comes slower than the console's cadence; 24: a
+// whole text window at once), on a terminal with background-colour erase
+// (bce 1) or without (bce 0): the time and the bytes a row.
+void BM_RenderScrolledRows(benchmark::State& state) {
+  const bool bce = state.range(0) != 0;
+  const int rows = static_cast<int>(state.range(1));
+  const std::vector<Screen> screens = ScrollingScreens(500, rows);
+  Renderer r(true, bce);
   std::string out;
   r.Present(screens[0], out);
-  std::size_t i = 1, bytes = 0, frames = 0;
+  std::size_t i = 1, bytes = 0, updates = 0;
   for (auto _ : state) {
     if (i == screens.size()) {
       state.PauseTiming();
@@ -131,12 +139,18 @@ void BM_RenderScrolledLine(benchmark::State& state) {
     out.clear();
     r.Present(screens[i++], out);
     bytes += out.size();
-    ++frames;
+    ++updates;
     benchmark::DoNotOptimize(out.data());
   }
-  Ratios(state, static_cast<double>(bytes) / static_cast<double>(frames), VisibleOf(screens[1], 23, 23));
+  const double rows_sent = static_cast<double>(updates) * rows;
+  state.counters["time_per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * rows,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_row"] = static_cast<double>(bytes) / rows_sent;
+  // The last row as it came in (row 23, above the cursor's empty row 24).
+  const Visible v = VisibleOf(screens[1], 23, 23);
+  state.counters["per_char"] = static_cast<double>(bytes) / rows_sent / (v.characters + v.colour_changes);
 }
-BENCHMARK(BM_RenderScrolledLine)->ArgName("bce")->Arg(1)->Arg(0);
+BENCHMARK(BM_RenderScrolledRows)->ArgNames({"bce", "rows"})->Args({1, 1})->Args({0, 1})->Args({1, 24})->Args({0, 24});
 
 // One character typed at the menu's prompt.
 void BM_RenderTypedCharacter(benchmark::State& state) {
