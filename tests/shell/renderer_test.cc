@@ -764,12 +764,12 @@ TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
     p.Then([&p] {
        ExpectShows(p.vt(), p.console.screen(), p.term);
        EXPECT_EQ(p.vt().Foreground(), 7);
-       EXPECT_EQ(p.vt().CursorShape(), 3);
+       EXPECT_EQ(p.vt().CursorShape(), 4);
      })
         .Press(KeyCode::kInsert)
-        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 2); })
         .Type("5")
-        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 2); })
         .Press(KeyCode::kEnter);
     EXPECT_EQ(p.Run(), 0);
     ExpectEndsInTheTerminalsColours(p.End());
