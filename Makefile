@@ -33,8 +33,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target quelbix -j $(JOBS)
 
+# The program's own ends (choice 5, F1 option 3: status 0; Ctrl+C: 130) are
+# no failure of make's; any other status is passed on.
 run: build
-	./$(BUILD)/quelbix
+	@./$(BUILD)/quelbix || { status=$$?; [ $$status -eq 130 ] || exit $$status; }
 
 # Configured again after the install, so that CMake finds what came in.
 test:

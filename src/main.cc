@@ -34,7 +34,7 @@ int main() {
   }
   F1Trap trap;
   try {
-    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap, description.fills_erased);
+    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap, description.fills_erased, description.cursor_style_reset);
     Console console(terminal, trap, &terminal);
     Session session(console);
     try {

@@ -24,8 +24,13 @@ constexpr Entry kEntries[] = {
      "Direct materials cost per unit ($) = "},
     {&WorkingValues::BurdenRatePercent, "Factory burden rate as a (%) of direct labor = ", 5, 54,
      "Factory burden rate as a (%) of direct labor = "},
-    {&WorkingValues::UnitsDemanded, "Number of units demanded = ", 8, 56,
-     "Number of units demanded (input 0 if unknown) =  "},
+    // 0 stands for unknown; a demand below 0 is no demand at all.
+    {.value = &WorkingValues::UnitsDemanded,
+     .label = "Number of units demanded = ",
+     .cut = 8,
+     .arrow_column = 56,
+     .entry_prompt = "Number of units demanded (input 0 if unknown) =  ",
+     .rule = {.accepts = [](float demand) { return demand >= 0.0f; }, .wanted = "a demand of 0 or above"}},
 };
 static_assert(std::ranges::all_of(kEntries, ArrowFits));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/domain_messages.h"
 #include "shell/number_format.h"
 
 namespace quelbix {
@@ -53,7 +54,12 @@ void KeepOrChange(Session& s, const Entry& entry) {
       con.WriteEmptyLine();
     }
   }
-  s.EnterValue(entry.value, entry.entry_prompt);
+  if (entry.rule.accepts == nullptr) {
+    s.EnterValue(entry.value, entry.entry_prompt);
+    return;
+  }
+  while (!s.EnterValue(entry.value, entry.entry_prompt, entry.rule.accepts))
+    con.WriteText(RefusalLine(entry.rule.wanted), true);
 }
 
 bool AskTryAnother(Session& s, int empty_lines) {

@@ -11,6 +11,14 @@
 
 namespace quelbix {
 
+// What a new value must be, where not every number will do: a value
+// `accepts` refuses is not stored, the line asking for `wanted` ("Please
+// enter a demand of 0 or above.") is written, and the entry is asked again.
+struct EntryRule {
+  bool (*accepts)(float) = nullptr;  // none: every number is taken
+  std::string_view wanted;
+};
+
 // One working value as an entry screen asks for it.
 struct Entry {
   float WorkingValues::*value;
@@ -20,6 +28,7 @@ struct Entry {
   std::string_view entry_prompt;  // for a new value
   // A new value is typed on a cleared screen, below one empty line.
   bool cleared_for_new_value = false;
+  EntryRule rule{};
 };
 
 // The question after a kept value `shown_width` characters wide (its cut, or
@@ -36,7 +45,7 @@ constexpr bool ArrowFits(const Entry& entry) {
 // A value of 0 is asked for at once with the entry prompt. Any other is shown
 // (its label and the first `cut` characters of its number text) and offered
 // for change; only "n" or "N" keeps it, every other answer asks for a new
-// value.
+// value (again after a refusal, as the entry's rule says).
 void KeepOrChange(Session& s, const Entry& entry);
 
 // "Try another set of data (Y/N) > " after `empty_lines` empty lines, asked

@@ -6,11 +6,11 @@ std::string_view ReasonText(Reason why) {
   switch (why) {
     case Reason::kNone: return "";
     case Reason::kSlopeNotPositive: return "the slope parameter is not above 0";
-    case Reason::kSlopeIsHalf: return "a slope parameter of .5 gives a division by 0";
-    case Reason::kSlopeIsOne: return "a slope parameter of 1 gives a division by 0";
+    case Reason::kSlopeIsHalf: return "the slope parameter is .5, where cumulative hours have no value";
+    case Reason::kSlopeIsOne: return "the slope parameter is 1: no learning, no breakeven quantity";
     case Reason::kSlopeBelowHalf: return "the slope parameter is below .5";
     case Reason::kUnitsAllEqual: return "the unit numbers are all equal";
-    case Reason::kZeroUnits: return "0 units give a division by 0";
+    case Reason::kZeroUnits: return "the number of units is 0";
     case Reason::kNegativeBase: return "the number of units or the production rate is below 0";
     case Reason::kRateRoundsToZero: return "the production rate rounds to 0 units per period";
     case Reason::kLastPeriodAtZero: return "the last period starts at 0 units";

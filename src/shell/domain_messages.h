@@ -2,6 +2,8 @@
 // wording everywhere:
 //   refused at entry:   "Please enter a slope parameter above 0."
 //   shown in a result:  "No result: the slope parameter is not above 0."
+// Each names the input and what is wrong with it, as a cost estimator would
+// say it, in one line of the screen.
 #pragma once
 
 #include <initializer_list>

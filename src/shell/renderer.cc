@@ -472,6 +472,19 @@ void Renderer::SetColour(int colour, std::string& body) {
   body += 'm';
 }
 
+// A reset with padding ("$<5>") or parameters ("%p1") is not one to send
+// as it stands, nor is anything but a control sequence.
+std::string Renderer::RestoreModes(std::string_view cursor_reset) {
+  const bool plain = cursor_reset.size() <= kLongestCursorReset && cursor_reset.starts_with('\x1b') &&
+                     cursor_reset.find("$<") == std::string_view::npos &&
+                     cursor_reset.find('%') == std::string_view::npos &&
+                     cursor_reset.find('\0') == std::string_view::npos;
+  if (!plain) return std::string(kRestoreModes);
+  std::string modes(kRestoreModes.substr(0, kRestoreModes.size() - kDefaultCursorShape.size()));
+  modes += cursor_reset;
+  return modes;
+}
+
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   const char* name = nullptr;
   for (const char* candidate : {lc_all, lc_ctype, lang}) {

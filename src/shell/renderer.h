@@ -80,13 +80,22 @@ class Renderer {
   void EndOnSmallTerminal(const Screen& screen, std::string& out);
 
   // Gives the terminal its usual modes back (default colours, autowrap, a
-  // visible cursor of the terminal's own shape), the cursor staying where
-  // it is.
+  // visible cursor), the cursor staying where it is, then the cursor's own
+  // shape: `cursor_reset`, the reset that the terminal's description gives
+  // ("Se": "\x1b[2 q" for xterm and tmux), where it is a plain control
+  // sequence; elsewhere kDefaultCursorShape.
+  static std::string RestoreModes(std::string_view cursor_reset);
+  // The terminal's default shape, for a terminal whose description gives no
+  // reset. (xterm takes it as a blinking block, whatever its own setting.)
+  static constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+  // RestoreModes where the description gives no reset.
   static constexpr std::string_view kRestoreModes = "\x1b[0m\x1b[?7;25h\x1b[0 q";
-  // The cursor's shapes: an underline while overwriting, a block while
-  // inserting.
-  static constexpr std::string_view kOverwriteCursor = "\x1b[3 q";
-  static constexpr std::string_view kInsertCursor = "\x1b[1 q";
+  // The longest reset taken from a description.
+  static constexpr std::size_t kLongestCursorReset = 32;
+  // The cursor's shapes, steady as a terminal's own cursor is by default:
+  // an underline while overwriting, a block while inserting.
+  static constexpr std::string_view kOverwriteCursor = "\x1b[4 q";
+  static constexpr std::string_view kInsertCursor = "\x1b[2 q";
 
  private:
   using Cell = Screen::Cell;
@@ -150,6 +159,8 @@ class Renderer {
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
 };
+
+static_assert(Renderer::kRestoreModes.ends_with(Renderer::kDefaultCursorShape));
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

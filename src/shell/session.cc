@@ -28,6 +28,16 @@ void Session::EnterValue(float WorkingValues::*field, std::string_view prompt) {
   Store(field, console_.ReadNumber(prompt));
 }
 
+bool Session::EnterValue(float WorkingValues::*field, std::string_view prompt, bool (*accepts)(float)) {
+  const float value = console_.ReadNumber(prompt);
+  if (!accepts(value)) {
+    Checkpoint();
+    return false;
+  }
+  Store(field, value);
+  return true;
+}
+
 void Session::Store(float WorkingValues::*field, float value) {
   values_.*field = value;
   Checkpoint();

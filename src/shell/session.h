@@ -44,6 +44,9 @@ class Session : public LoopCheckpoint {
   // An entry typed into a working value: stored the moment it is accepted,
   // then the checkpoint.
   void EnterValue(float WorkingValues::*field, std::string_view prompt);
+  // The same where `accepts` must take the value: one it refuses is not
+  // stored, and false comes back after the checkpoint.
+  bool EnterValue(float WorkingValues::*field, std::string_view prompt, bool (*accepts)(float));
 
   // The one way a result reaches the working values: stored, then the
   // checkpoint.

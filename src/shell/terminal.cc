@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -36,6 +37,10 @@ struct Handoff {
   termios saved{};
   termios raw_modes{};
   bool suspend_ignored = false;  // SIGTSTP was ignored when the program started
+  // The bytes that give the modes back, the terminal's own cursor shape
+  // among them.
+  std::array<char, 64> restore{};
+  std::size_t restore_size = 0;
 };
 Handoff g_handoff;
 std::atomic<bool> g_open{false};
@@ -61,7 +66,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 void GiveBack(bool cursor_below) {
   if (!g_handoff.raw.exchange(false)) return;
   int saved_errno = errno;
-  WriteAll(g_handoff.out, Renderer::kRestoreModes.data(), Renderer::kRestoreModes.size());
+  WriteAll(g_handoff.out, g_handoff.restore.data(), g_handoff.restore_size);
   if (cursor_below) WriteAll(g_handoff.out, kCursorBelow.data(), kCursorBelow.size());
   ::tcsetattr(g_handoff.in, TCSADRAIN, &g_handoff.saved);
   errno = saved_errno;
@@ -169,7 +174,7 @@ void QuerySize(int in, int out, int& cols, int& rows) {
 
 }  // namespace
 
-Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased)
+Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased, std::string_view cursor_reset)
     : in_(in), out_(out), trap_(trap), renderer_(LocaleIsUtf8(), fills_erased) {
   if (g_open.exchange(true)) throw std::logic_error("the terminal is already open");
   termios saved{};
@@ -186,6 +191,11 @@ Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased)
   g_handoff.wake = wake_write_;
   g_handoff.saved = saved;
   g_handoff.raw_modes = RawModes(saved);
+  const std::string restore = Renderer::RestoreModes(cursor_reset);
+  static_assert(Renderer::kRestoreModes.size() - Renderer::kDefaultCursorShape.size() +
+                    Renderer::kLongestCursorReset <=
+                std::tuple_size_v<decltype(g_handoff.restore)>);
+  g_handoff.restore_size = restore.copy(g_handoff.restore.data(), g_handoff.restore.size());
   InstallHandlers();
   ::tcsetattr(in, TCSANOW, &g_handoff.raw_modes);
   g_handoff.raw = true;

@@ -48,6 +48,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "shell/display.h"
@@ -62,8 +63,10 @@ class Terminal : public Keyboard, public Display {
   // raw mode, the reader thread, the signal handlers. One Terminal at a
   // time. Throws std::system_error when `in` is not a terminal.
   // `fills_erased`: the terminal's erased cells take the current background
-  // colour (its description says "bce").
-  Terminal(int in, int out, F1Trap& trap, bool fills_erased);
+  // colour (its description says "bce"). `cursor_reset`: what gives the
+  // terminal its own cursor shape back (its description's "Se"; empty where
+  // it has none).
+  Terminal(int in, int out, F1Trap& trap, bool fills_erased, std::string_view cursor_reset = {});
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -1,10 +1,12 @@
 #include "shell/terminal_description.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace quelbix {
 namespace {
@@ -28,6 +30,75 @@ int Short(const std::string& data, std::size_t at) {
   auto lo = static_cast<unsigned char>(data[at]);
   auto hi = static_cast<unsigned char>(data[at + 1]);
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+// The extended capabilities, after the string table at the next even
+// offset: a header of five 16-bit numbers (the counts of booleans, numbers
+// and strings, the count of string offsets, the size of their table), the
+// booleans, a pad byte to an even offset, the numbers, then the offsets:
+// first those of the string values, then those of all the names (the
+// booleans', the numbers', the strings'), into one table that holds the
+// values and, after the last value, the names.
+struct ExtendedSection {
+  const std::string& data;
+  std::size_t number_size;
+  std::size_t offsets_at = 0;
+  std::size_t table_at = 0;
+  std::size_t table_end = 0;
+  int booleans = 0;
+  int numbers = 0;
+  int strings = 0;
+
+  // The text at `offset` of the table, if it ends inside it.
+  std::optional<std::string_view> Text(std::size_t from) const {
+    if (from >= table_end - table_at) return std::nullopt;
+    const std::string_view rest(data.data() + table_at + from, table_end - table_at - from);
+    const std::size_t end = rest.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    return rest.substr(0, end);
+  }
+  int Offset(int index) const { return Short(data, offsets_at + 2 * static_cast<std::size_t>(index)); }
+
+  // The value of the extended string named `name`.
+  std::optional<std::string> String(std::string_view name) const {
+    // The names begin where the last of the values ends.
+    std::size_t names_from = 0;
+    for (int i = 0; i < strings; ++i) {
+      if (Offset(i) < 0) continue;
+      const auto value = Text(static_cast<std::size_t>(Offset(i)));
+      if (!value) return std::nullopt;
+      names_from = std::max(names_from, static_cast<std::size_t>(Offset(i)) + value->size() + 1);
+    }
+    for (int i = 0; i < strings; ++i) {
+      const int name_offset = Offset(strings + booleans + numbers + i);
+      if (name_offset < 0 || Text(names_from + static_cast<std::size_t>(name_offset)) != name) continue;
+      if (Offset(i) < 0) return std::nullopt;  // cancelled
+      return std::string(*Text(static_cast<std::size_t>(Offset(i))));
+    }
+    return std::nullopt;
+  }
+};
+
+// The extended section that starts at `at`, if there is a whole one.
+std::optional<ExtendedSection> ReadExtendedSection(const std::string& data, std::size_t at, std::size_t number_size) {
+  at += at % 2;
+  if (at + 10 > data.size()) return std::nullopt;
+  ExtendedSection ext{data, number_size};
+  ext.booleans = Short(data, at);
+  ext.numbers = Short(data, at + 2);
+  ext.strings = Short(data, at + 4);
+  const int offsets = Short(data, at + 6);
+  const int table = Short(data, at + 8);
+  if (ext.booleans < 0 || ext.numbers < 0 || ext.strings < 0 || table < 0 ||
+      offsets < 2 * ext.strings + ext.booleans + ext.numbers)
+    return std::nullopt;
+  std::size_t numbers_at = at + 10 + static_cast<std::size_t>(ext.booleans);
+  numbers_at += numbers_at % 2;
+  ext.offsets_at = numbers_at + number_size * static_cast<std::size_t>(ext.numbers);
+  ext.table_at = ext.offsets_at + 2 * static_cast<std::size_t>(offsets);
+  ext.table_end = ext.table_at + static_cast<std::size_t>(table);
+  if (ext.table_end > data.size()) return std::nullopt;
+  return ext;
 }
 
 const char* const kSystemFolders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
@@ -71,6 +142,9 @@ std::optional<TerminalDescription> ReadTerminfoFile(const std::string& path) {
   d.found = true;
   d.positions_cursor = has_string(kCursorAddress) && !boolean(kHardCopy);
   d.fills_erased = boolean(kBce);
+  if (auto ext = ReadExtendedSection(data, table_at + static_cast<std::size_t>(table), number_size)) {
+    if (auto reset = ext->String("Se")) d.cursor_style_reset = *reset;
+  }
   return d;
 }
 

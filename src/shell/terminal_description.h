@@ -14,6 +14,9 @@
 //   where they do not (GNU screen, tmux's own descriptions), the renderer
 //   paints black blanks instead of erasing. A terminal without a
 //   description is assumed not to.
+// And one that the program gives back at its end: the reset of the cursor's
+// style (the extended capability "Se"), which brings back the terminal's
+// own cursor shape.
 #pragma once
 
 #include <optional>
@@ -26,6 +29,7 @@ struct TerminalDescription {
   bool found = false;            // a description of the terminal was read
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
+  std::string cursor_style_reset;  // "Se"; empty where the description has none
 };
 
 // The description in the compiled file at `path`; nothing when the file is

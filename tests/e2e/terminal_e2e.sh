@@ -32,13 +32,15 @@ wait_end() {
 }
 
 # The cursor shapes the program sends, in order, from its raw output:
-# 3 an underline (overwrite), 1 a block (insert), 0 the terminal's own.
+# 4 a steady underline (overwrite), 2 a steady block (insert), and at the
+# end the description's reset (2 for xterm) or, where it has none (screen),
+# 0, the terminal's default.
 shapes() { grep -ao $'\e\[[0-9] q' "$WORK/$SCENARIO.raw" | tr -dc '0-9\n' | tr '\n' ' '; }
-# The last shape sent is the terminal's own.
+# check_shape_given_back [LAST]: the last shape sent is the terminal's own.
 check_shape_given_back() {
   local sent
   sent=$(shapes)
-  [[ "$sent" == "3 "* && "$sent" == *" 0 " ]] || fail "cursor shapes sent: [$sent]"
+  [[ "$sent" == "4 "* && "$sent" == *" ${1:-0} " ]] || fail "cursor shapes sent: [$sent]"
 }
 
 # ---- A terminal that cannot position the cursor: one line on standard
@@ -86,8 +88,8 @@ for term in screen xterm; do
       wait_menu && keys 5 Enter
       wait_end 0
       sent=$(shapes)
-      [[ "$sent" == *"3 1 "* ]] || fail "no block cursor after Insert: [$sent]"
-      check_shape_given_back
+      [[ "$sent" == *"4 2 "* ]] || fail "no block cursor after Insert: [$sent]"
+      if [ $term = xterm ]; then check_shape_given_back 2; else check_shape_given_back; fi
     fi
   fi
 done

@@ -202,11 +202,11 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
           "Slope parameter of the MPF =     0.00",
           "No result: the slope parameter is not above 0.",
           "Slope parameter of the MPF =     0.50",
-          "No result: a slope parameter of .5 gives a division by 0.",
+          "No result: the slope parameter is .5, where cumulative hours have no value.",
           "Slope parameter of the MPF =     1.00          Unit cost =  1505.00"}},
       {one_period, 1, {"0", "0"}, {
           "Number of units =        0",
-          "No result: 0 units give a division by 0."}},
+          "No result: the number of units is 0."}},
       {one_period, 1, {"-100", "-100"}, {
           "Number of units =     -100",
           "No result: the number of units or the production rate is below 0."}},

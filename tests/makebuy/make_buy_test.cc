@@ -195,7 +195,7 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
 
 TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
   const std::string slope_not_positive = "No result: the slope parameter is not above 0.";
-  const std::string slope_half = "No result: a slope parameter of .5 gives a division by 0.";
+  const std::string slope_half = "No result: the slope parameter is .5, where cumulative hours have no value.";
   const std::string too_large = "No result: the result is beyond the range of numbers.";
   struct Case {
     Typed typed;
@@ -207,7 +207,7 @@ TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
       {{"100", "10", "0", "10", "20", "50", "0"}, WithoutDemand({slope_not_positive})},
       {{"100", "10", "1", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("     10,000.00"),
-                  {"No result: a slope parameter of 1 gives a division by 0."})},
+                  {"No result: the slope parameter is 1: no learning, no breakeven quantity."})},
       {{"100", "10", ".5", "10", "20", "50", "100"},
        WithDemand(" 100 ", slope_half, Purchasing("     10,000.00"), {slope_half})},
       {{"100", "10", ".5", "10", "20", "50", "0"}, WithoutDemand({slope_half})},
@@ -217,8 +217,6 @@ TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
        WithDemand(" 100 ", Manufacturing("      2,000.00"), Purchasing("     10,000.00"),
                   {"No result: the labor cost of the first unit is 0."})},
       {{"100", "10", ".8", "10", "20", "-100", "0"}, WithoutDemand({"No result: the labor cost of the first unit is 0."})},
-      {{"100", "10", ".8", "10", "20", "50", "-100"},
-       WithDemand("-100 ", "No result: the demand is below 0.", Purchasing("    -10,000.00"), kBreakevenAt24)},
       {{"100", "-10", ".8", "10", "20", "50", "0"},
        WithoutDemand({"No result: the labor cost of the first unit is below 0."})},
       {{"100", "10", ".4", "10", "20", "50", "0"}, WithoutDemand({"No result: the slope parameter is below .5."})},
@@ -374,6 +372,76 @@ TEST(MakeBuyDialogue, OnlyLowerOrUpperCaseNKeepsAValue) {
     EXPECT_EQ(d.Row(14), Line("Direct labor hours for the first unit =  10  <== Change it? (Y/N) > ")) << answer;
     EXPECT_EQ(d.values().PurchaseCost, 100.0f) << answer;
   }
+}
+
+// A demand below 0 is refused at its entry and asked again, and the demand
+// kept before it stays; 0 (unknown) and a demand above 0 are then taken.
+TEST(MakeBuyDialogue, ANegativeDemandIsRefusedAndAskedAgain) {
+  const std::string demand_prompt = "Number of units demanded (input 0 if unknown) =  ";
+  const std::vector<std::string> breakeven_at_110 = {
+      "For the purchase cost of $ 700 /unit, the breakeven point is at N =  110 .",
+      "If the demand is less than this number, select the 'PURCHASE' option.",
+      "If the demand is larger than this number, select the 'MANUFACTURE' option.",
+  };
+  const std::vector<std::string> summary = {
+      "",
+      "Summary of Inputs:",
+      "",
+      "   Cost of purchasing a unit ($) =  700 ",
+      "   Direct labor hours for making the first unit =  100 ",
+      "   Slope parameter of the MPF =  .8 ",
+      "   Direct labor hourly rate ($) =  10 ",
+      "   Direct materials cost per unit ($) =  50 ",
+      "   Factory burden rate (%) =  100 ",
+      "",
+      "",
+  };
+  struct Case {
+    const char* demand;
+    std::vector<std::string> conclusion;
+  };
+  const Case cases[] = {
+      {"0", WithoutDemand(breakeven_at_110)},
+      {"200", WithDemand(" 200 ", Manufacturing("    117,156.38"), Purchasing("    140,000.00"), breakeven_at_110)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.demand);
+    Dialogue d;
+    Screen refused, results;
+    FirstUse(d, {"700", "100", ".8", "10", "50", "100", "-20"}).Snap(refused).Enter(c.demand).Snap(results);
+    d.Run();
+    // Two rows scrolled off the top.
+    ExpectRowsFrom(refused, 1,
+                   Join(std::vector<std::string>(kInputHeader.begin() + 2, kInputHeader.end()),
+                        {
+                            "Cost of purchasing a unit ($) =  700",
+                            "",
+                            "Direct labor hours for the first unit = 100",
+                            "",
+                            "Slope parameter of the MPF (0.5 < PHI <= 1.0) = .8",
+                            "",
+                            "Direct labor hourly rate ($) = 10",
+                            "",
+                            "Direct materials cost per unit ($) = 50",
+                            "",
+                            "Factory burden rate as a (%) of direct labor = 100",
+                            "",
+                            demand_prompt + "-20",
+                            "Please enter a demand of 0 or above.",
+                            demand_prompt,
+                        }));
+    ExpectRowsFrom(results, 1, Join(summary, c.conclusion));
+  }
+
+  // A kept demand offered for change stays through a refusal.
+  Dialogue d;
+  PresetReference(d);
+  float after_refusal = -1.0f;
+  d.Enter("4").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("y").Enter("-1e-3");
+  d.Then([&] { after_refusal = d.values().UnitsDemanded; }).Enter("-5").Enter("7");
+  d.Run();
+  EXPECT_EQ(after_refusal, 100.0f);
+  EXPECT_EQ(d.values().UnitsDemanded, 7.0f);
 }
 
 TEST(MakeBuyDialogue, AnUnknownDemandIsAskedForDirectlyOnTheNextPass) {

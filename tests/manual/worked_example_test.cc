@@ -1,9 +1,13 @@
-// The figures that docs/quelbix.1 (WHAT THE FIGURES MEAN) and README.md
-// quote, run through the program. The rows the manual shows as screen
-// excerpts are compared whole on the screen and looked up, line by line, in
-// the manual itself, so that neither can change without the other.
+// The figures that docs/quelbix.1 and README.md quote, run through the
+// program: each test shows a figure on the screen (or works it out the way
+// the documents say) and finds that figure quoted in the document, as a
+// number of its own. Nothing of the prose is checked, so that it can be
+// worded anew without a test failing; the rows the manual shows as screen
+// excerpts are compared whole, on the screen and line by line in the
+// manual.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/number_format.h"
 #include "support/dialogue.h"
 
 namespace quelbix {
@@ -46,21 +51,29 @@ const std::string& Readme() {
   return readme;
 }
 
-// Runs of blanks and line ends as one blank: prose is wrapped anywhere.
-std::string Flowed(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\n';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
+// A character that would make a longer number of the figure before or
+// after it.
+bool PartOfANumber(const std::string& doc, std::size_t at) {
+  const auto digit = [&](std::size_t i) { return i < doc.size() && std::isdigit(static_cast<unsigned char>(doc[i])); };
+  if (digit(at)) return true;
+  return (doc[at] == '.' || doc[at] == ',') && digit(at + 1);
 }
 
-// `text` stands in `doc`, wherever its lines are broken.
-::testing::AssertionResult Says(const std::string& doc, std::string_view text) {
-  if (Flowed(doc).find(Flowed(text)) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "not in the text: \"" << text << "\"";
+// `figure` stands in `doc` as a number of its own ("80" is not quoted by
+// "7480.756" nor by "80.5").
+::testing::AssertionResult Quotes(const std::string& doc, std::string_view figure) {
+  for (std::size_t at = doc.find(figure); at != std::string::npos; at = doc.find(figure, at + 1)) {
+    const std::size_t end = at + figure.size();
+    const bool starts = at == 0 || !(std::isdigit(static_cast<unsigned char>(doc[at - 1])) ||
+                                     ((doc[at - 1] == '.' || doc[at - 1] == '-') && std::isdigit(static_cast<unsigned char>(figure[0]))));
+    if (starts && (end >= doc.size() || !PartOfANumber(doc, end))) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the figure " << figure << " is not quoted";
+}
+
+// Every one of `figures` stands in `doc`.
+void ExpectQuoted(const std::string& doc, const std::vector<std::string>& figures) {
+  for (const std::string& figure : figures) EXPECT_TRUE(Quotes(doc, figure));
 }
 
 std::string WithoutTrailingBlanks(std::string row) {
@@ -120,7 +133,8 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
       "             Cumulative direct labor hours =   634.2072",
       "     Cumulative average direct labor hours =   63.42072",
   });
-  EXPECT_TRUE(Says(Manual(), "47.65; units 1 to 10 take 634.2 hours between them, 63.42 on average"));
+  // The same to four digits.
+  ExpectQuoted(Manual(), {"47.65", "634.2", "63.42"});
 
   ExpectQuotedRows(table, 5, {
       "Number of units =      100          Unit cost =   587.76",
@@ -139,9 +153,9 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
   EXPECT_EQ(decision.RowText(20), Line("If the demand is less than this number, select the 'PURCHASE' option."));
   EXPECT_EQ(decision.RowText(21), Line("If the demand is larger than this number, select the 'MANUFACTURE' option."));
   // 2 x 100 x 10 + 50 to make the first unit; 117,156.36 / 200 on average.
-  EXPECT_TRUE(Says(Manual(), "= $2050 to make, the 200 units $585.78 each on average, against $700 to buy; from 110 units"));
-  EXPECT_TRUE(Says(Manual(), "the breakeven point at N = 110"));
-  EXPECT_TRUE(Says(Readme(), "making costs $117,156.36, buying $140,000.00, and the breakeven point is at N = 110"));
+  EXPECT_EQ(TwoDecimals(117156.36L / 200), "585.78");
+  ExpectQuoted(Manual(), {"2050", "585.78", "700", "110"});
+  ExpectQuoted(Readme(), {"117,156.36", "140,000.00", "110", "700", "200"});
 
   // Choice 5: a cleared screen and the function-key line on row 25.
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
@@ -155,7 +169,7 @@ TEST(Manual, EachDoublingMultipliesTheHoursByTheSlope) {
     d.Run();
     EXPECT_EQ(d.Row(15), Line(std::string("                        Direct labor hours =   ") + hours)) << d.Dump();
   }
-  EXPECT_TRUE(Says(Manual(), "with 100 hours for the first unit and a slope of .8, unit 2 takes 80 hours, unit 4 64 and unit 8 51.2."));
+  ExpectQuoted(Manual(), {"80", "64", "51.2"});
 }
 
 // Choice 2 counts units 1 to X from .5 to X + .5, choices 3 and 4 from 0.
@@ -181,14 +195,8 @@ TEST(Manual, CumulativeHoursFromTheMidpointsAndFromZero) {
   EXPECT_EQ(llroundl(area(0.0L, 0.5L)), 77);
   EXPECT_EQ(llroundl(area(200.0L, 200.5L)), 14);
 
-  EXPECT_TRUE(Says(Manual(), "the program shows 7480.756 cumulative hours, where the 200 unit hours add up to 7478.85."));
-  EXPECT_TRUE(Says(Manual(), "that is 7543.16 hours, about 62 more than choice 2 gives"));
-  EXPECT_TRUE(Says(Manual(), "adds about 77 hours"));
-  EXPECT_TRUE(Says(Manual(), "about 14 hours, is left out"));
-  EXPECT_TRUE(Says(Manual(), "the total cost of manufacturing, $7,543.17"));
-  EXPECT_TRUE(Says(Readme(), "choice 2 shows 7480.756 cumulative hours (the unit hours add up to 7478.85)"));
-  EXPECT_TRUE(Says(Readme(), "choices 3 and 4 work with 7543.16"));
-  EXPECT_TRUE(Says(Readme(), "shows $7,543.17"));
+  ExpectQuoted(Manual(), {"7480.756", "7478.85", "7543.16", "62", "77", "14", "7,543.17"});
+  ExpectQuoted(Readme(), {"7480.756", "7478.85", "7543.16", "7,543.17"});
 }
 
 // With the values of the worked example: the interest rate swept, and
@@ -210,16 +218,15 @@ TEST(Manual, InterestRatesAndValuesTooWideForTheirField) {
   EXPECT_EQ(interest.RowText(5), Line("Interest rate (%) =     0.00          Unit cost =   719.73")) << DumpScreen(interest);
   EXPECT_EQ(interest.RowText(6), Line("Interest rate (%) =    10.00          Unit cost =   587.76"));
   EXPECT_EQ(interest.RowText(7), Line("Interest rate (%) =    20.00          Unit cost =   493.27"));
-  EXPECT_TRUE(Says(Manual(), "a unit costs 719.73 at 0 %, 587.76 at 10 % and 493.27 at 20 % a period."));
-  EXPECT_TRUE(Says(Readme(), "719.73 at 0 %, 587.76 at 10 %"));
+  ExpectQuoted(Manual(), {"719.73", "587.76", "493.27"});
+  ExpectQuoted(Readme(), {"719.73", "587.76"});
 
   EXPECT_EQ(wide.RowText(5), Line("Dir. labor hrs. for the 1st unit = %100000.00          Unit cost = %548178.31"))
       << DumpScreen(wide);
   EXPECT_EQ(wider.RowText(5), Line("Dir. labor hrs. for the 1st unit = % 1000.00E+06          Unit cost = % 5481.39E"))
       << DumpScreen(wider);
   EXPECT_EQ(wider.RowText(6), Line("+06"));
-  EXPECT_TRUE(Says(Manual(), "first-unit hours of 100000 are written\n.B %100000.00\nand their unit cost\n.BR %548178.31 ;"));
-  EXPECT_TRUE(Says(Manual(), "first-unit hours of 1E+09 are written\n.BR \"% 1000.00E+06\" ."));
+  ExpectQuoted(Manual(), {"%100000.00", "%548178.31", "% 1000.00E+06"});
 }
 
 TEST(Manual, ValuesAreKeptToSevenDigits) {
@@ -229,13 +236,74 @@ TEST(Manual, ValuesAreKeptToSevenDigits) {
   d.Run();
   EXPECT_EQ(fit.RowText(18), Line("        Direct labor hours for the first unit =   1000")) << DumpScreen(fit);
   EXPECT_EQ(fit.RowText(19), Line("                              Slope parameter =   .7999999"));
-  EXPECT_TRUE(Says(Manual(), "the points (1, 1000) and (2, 800) give the slope parameter .7999999"));
-  EXPECT_TRUE(Says(Readme(), "the fit of (1, 1000) and (2, 800) gives the slope .7999999"));
+  for (const std::string* doc : {&Readme(), &Manual()}) ExpectQuoted(*doc, {"1000", "800", ".7999999"});
 
   char kept[32];
   std::snprintf(kept, sizeof kept, "%.15f", static_cast<double>(0.8f));
   EXPECT_STREQ(kept, "0.800000011920929");
-  EXPECT_TRUE(Says(Manual(), "A typed .8 is kept as 0.800000011920929 and shown as .8."));
+  ExpectQuoted(Manual(), {"0.800000011920929"});
+}
+
+// The number text without its sign blank.
+std::string Shown(float value) {
+  std::string text = NumberText(value);
+  if (text.starts_with(' ')) text.erase(0, 1);
+  return text;
+}
+
+// How many units of the last digit `a` and `b`, shown with as many decimals,
+// are apart.
+long StepsApart(const std::string& a, const std::string& b) {
+  const std::size_t decimals = a.size() - a.find('.') - 1;
+  return std::lround((std::stold(a) - std::stold(b)) * powl(10.0L, static_cast<long double>(decimals)));
+}
+
+// Each of the fit's sums is stored as a float: against a fit in double
+// precision of the same points the results are off by many units of their
+// last digit.
+TEST(Manual, AFitKeepsItsSumsAsFloats) {
+  const std::vector<std::pair<double, double>> points = {{7.5, 606.9}, {25, 465.4}, {12, 549.3}, {20, 480.8},
+                                                         {8, 603.7},   {15, 511.3}, {30, 455.1}};
+  Dialogue d;
+  Screen fit;
+  d.Enter("1").Enter(std::to_string(points.size()));
+  for (const auto& [unit, hours] : points) {
+    char typed[32];
+    std::snprintf(typed, sizeof typed, "%g, %g", unit, hours);
+    d.Enter(typed);
+  }
+  d.Snap(fit);
+  d.Run();
+
+  // The same least squares in double precision, from the same typed floats.
+  double sum_x = 0, sum_y = 0;
+  for (const auto& [unit, hours] : points) {
+    sum_x += std::log(static_cast<double>(static_cast<float>(unit)));
+    sum_y += std::log(static_cast<double>(static_cast<float>(hours)));
+  }
+  const double mean = sum_x / static_cast<double>(points.size());
+  double squares = 0, cross = 0;
+  for (const auto& [unit, hours] : points) {
+    const double deviation = std::log(static_cast<double>(static_cast<float>(unit))) - mean;
+    squares += deviation * deviation;
+    cross += std::log(static_cast<double>(static_cast<float>(hours))) * deviation;
+  }
+  const double n = cross / squares;
+  const double first_unit = std::exp((sum_y - n * sum_x) / static_cast<double>(points.size()));
+
+  const std::string shown_first_unit = Shown(d.values().FirstUnitHours);
+  const std::string shown_n = Shown(d.values().ProgressExponent);
+  EXPECT_EQ(fit.RowText(20), Line("        Direct labor hours for the first unit =   " + shown_first_unit)) << DumpScreen(fit);
+  EXPECT_EQ(fit.RowText(22), Line("                                            n =  " + shown_n));
+  const std::string double_first_unit = Shown(static_cast<float>(first_unit));
+  const std::string double_n = Shown(static_cast<float>(n));
+  const long first_unit_steps = StepsApart(shown_first_unit, double_first_unit);
+  const long n_steps = StepsApart(shown_n, double_n);
+  EXPECT_GE(std::labs(first_unit_steps), 10) << shown_first_unit << " against " << double_first_unit;
+  for (const std::string* doc : {&Readme(), &Manual()}) {
+    ExpectQuoted(*doc, {shown_first_unit, shown_n, double_first_unit, double_n, std::to_string(std::labs(first_unit_steps)),
+                        std::to_string(std::labs(n_steps))});
+  }
 }
 
 // The slope moves in whole thousandths; the last step from .95 lands on 1.
@@ -249,7 +317,29 @@ TEST(Manual, ASweptSlopeEndsAtOneItself) {
   ExpectQuotedRows(table, 9, {"Slope parameter of the MPF =     1.00          Unit cost =  1505.00"});
   EXPECT_EQ(table.RowText(11), Line("Try another set of data (Y/N) > "));
   EXPECT_EQ(d.values().SlopeParameter, 1.0f);
-  EXPECT_TRUE(Says(Manual(), "and the slope parameter is 1 afterwards."));
+
+}
+
+// A row after the first is computed at the row before, set to its nearest
+// thousandth, plus the step: a step of .0001 from .7 gives a second row
+// at .7001, shown as 0.70 with a unit cost of its own, and then no more.
+TEST(Manual, ASweptSlopeRowIsComputedAtItsLabelOnlyOnWholeHundredths) {
+  Dialogue d;
+  Screen table;
+  d.Enter("3").Enter("4").Enter("100").Enter("10").Enter("100").Enter(".7").Enter(".8").Enter(".0001");
+  d.Enter("10").Enter("5").Enter("50").Enter("0").Snap(table);
+  d.Run();
+  const std::string first = table.RowText(5);
+  const std::string second = table.RowText(6);
+  EXPECT_EQ(first.substr(0, 37), "Slope parameter of the MPF =     0.70") << DumpScreen(table);
+  EXPECT_EQ(second.substr(0, 37), first.substr(0, 37));
+  EXPECT_EQ(table.RowText(7), Line("No result: the step size does not move the value past this row."));
+  const std::string first_cost = first.substr(59, 8);
+  const std::string second_cost = second.substr(59, 8);
+  EXPECT_NE(first_cost, second_cost);
+  EXPECT_EQ(d.values().SlopeParameter, 0.7001f);
+  ExpectQuoted(Manual(), {".0001", "0.70", first_cost.substr(first_cost.find_first_not_of(' ')),
+                          second_cost.substr(second_cost.find_first_not_of(' ')), ".7001"});
 }
 
 }  // namespace

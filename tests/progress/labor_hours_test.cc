@@ -162,7 +162,7 @@ TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
   const Case cases[] = {
       {"100", "0", "3", "No result: the slope parameter is not above 0."},
       {"100", "-0.8", "3", "No result: the slope parameter is not above 0."},
-      {"100", "0.5", "3", "No result: a slope parameter of .5 gives a division by 0."},
+      {"100", "0.5", "3", "No result: the slope parameter is .5, where cumulative hours have no value."},
       {"3E+38", "1", "3", "No result: the result is beyond the range of numbers."},
       {"1", "4", "1E+30", "No result: the result is beyond the range of numbers."},
   };

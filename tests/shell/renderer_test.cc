@@ -98,7 +98,7 @@ void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce)
   EXPECT_EQ(vt.CursorRow(), s.CursorRow());
   EXPECT_EQ(vt.CursorCol(), std::min(s.CursorCol(), 80));
   EXPECT_TRUE(vt.CursorVisible());
-  EXPECT_EQ(vt.CursorShape(), s.InsertCursor() ? 1 : 3);
+  EXPECT_EQ(vt.CursorShape(), s.InsertCursor() ? 2 : 4);
   EXPECT_EQ(vt.Foreground(), kTerminalColour[s.Foreground()]) << "the colour in force";
   EXPECT_FALSE(vt.Autowrap());
   EXPECT_EQ(vt.ScrollTop(), 1);
@@ -443,10 +443,10 @@ TEST(RendererTest, TheCursorShowsTheEditorsMode) {
   Screen s = MenuScreen();
   Drawn d(kBce);
   EXPECT_NE(d.Present(s).find(Renderer::kOverwriteCursor), std::string::npos);
-  EXPECT_EQ(d.vt.CursorShape(), 3);
+  EXPECT_EQ(d.vt.CursorShape(), 4);
   s.SetInsertCursor(true);
   EXPECT_EQ(d.Present(s), Renderer::kInsertCursor);
-  EXPECT_EQ(d.vt.CursorShape(), 1);
+  EXPECT_EQ(d.vt.CursorShape(), 2);
   Write(s, "4");
   EXPECT_EQ(d.Present(s).find("\x1b["), std::string::npos);  // the character only
   s.SetInsertCursor(false);
@@ -455,7 +455,7 @@ TEST(RendererTest, TheCursorShowsTheEditorsMode) {
   d.renderer.Invalidate();
   d.vt.Feed("\x1b[0 q");
   d.Present(s);
-  EXPECT_EQ(d.vt.CursorShape(), 1);
+  EXPECT_EQ(d.vt.CursorShape(), 2);
 }
 
 // After the terminal was written over (a resize, a resumed program), a
@@ -769,12 +769,12 @@ TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
     p.Then([&p] {
        ExpectShows(p.vt(), p.console.screen(), p.term);
        EXPECT_EQ(p.vt().Foreground(), 7);
-       EXPECT_EQ(p.vt().CursorShape(), 3);
+       EXPECT_EQ(p.vt().CursorShape(), 4);
      })
         .Press(KeyCode::kInsert)
-        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 2); })
         .Type("5")
-        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 1); })
+        .Then([&p] { EXPECT_EQ(p.vt().CursorShape(), 2); })
         .Press(KeyCode::kEnter);
     EXPECT_EQ(p.Run(), 0);
     ExpectEndsInTheTerminalsColours(p.End());

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sstream>
+
+#include "support/terminfo.h"
 
 namespace quelbix {
 namespace {
@@ -182,6 +185,48 @@ TEST_F(TerminalDescriptionTest, NoDescriptionMeansNoBackgroundErase) {
     SCOPED_TRACE(term == nullptr ? "no TERM" : term);
     EXPECT_FALSE(DescribeTerminal(term, none).positions_cursor);
   }
+}
+
+// The reset of the cursor's style is an extended capability ("Se"), read
+// from descriptions as tic writes them, among other extended booleans,
+// numbers and strings, in both formats (colours beyond 16 bits make tic
+// write 32-bit numbers).
+TEST(TerminalDescription, TheCursorStyleResetComesFromTheExtendedCapabilities) {
+  const test::CompiledDescriptions db(
+      "qx-reset|a reset,\n"
+      "\tbce, cup=\\E[%i%p1%d;%p2%dH, XT, U8#1, Ss=\\E[%p1%d q, Se=\\E[2 q, kDC5=\\E[3;5~,\n"
+      "qx-wide|a reset and 32-bit numbers,\n\tcolors#0x1000000, use=qx-reset,\n"
+      "qx-plain|other extended capabilities,\n\tcup=\\E[%i%p1%d;%p2%dH, XT, Ss=\\E[%p1%d q,\n"
+      "qx-none|no extended capabilities,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
+  if (!db.ok()) GTEST_SKIP() << "tic is missing";
+  struct Case {
+    const char* term;
+    std::string reset;
+    bool fills;
+  };
+  for (const Case& c : {Case{"qx-reset", "\x1b[2 q", true}, Case{"qx-wide", "\x1b[2 q", true},
+                        Case{"qx-plain", "", false}, Case{"qx-none", "", false}}) {
+    SCOPED_TRACE(c.term);
+    const TerminalDescription d = DescribeTerminal(c.term, {db.folder()});
+    EXPECT_TRUE(d.positions_cursor);
+    EXPECT_EQ(d.fills_erased, c.fills);
+    EXPECT_EQ(d.cursor_style_reset, c.reset);
+  }
+  std::ifstream wide(db.folder() + "/q/qx-wide", std::ios::binary);
+  std::stringstream bytes;
+  bytes << wide.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 2), "\x1e\x02") << "not the 32-bit format";
+
+  // An extended section cut short is left out; the rest still counts.
+  std::ifstream whole(db.folder() + "/q/qx-reset", std::ios::binary);
+  std::stringstream reset;
+  reset << whole.rdbuf();
+  const std::string cut_path = db.folder() + "/cut";
+  std::ofstream(cut_path, std::ios::binary) << reset.str().substr(0, reset.str().size() - 1);
+  const auto cut = ReadTerminfoFile(cut_path);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_TRUE(cut->fills_erased);
+  EXPECT_EQ(cut->cursor_style_reset, "");
 }
 
 TEST(TerminfoFolders, TheLibrarysOrder) {

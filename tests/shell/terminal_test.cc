@@ -196,10 +196,10 @@ TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   test::VtInterpreter vt(25, 80, '#');
   std::thread program([&console] { console.ReadText("> "); });
   vt.Feed(pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kOverwriteCursor) != std::string::npos; }));
-  EXPECT_EQ(vt.CursorShape(), 3);
+  EXPECT_EQ(vt.CursorShape(), 4);
   pty.Type("a\x1b[2~");  // Insert
   vt.Feed(pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kInsertCursor) != std::string::npos; }));
-  EXPECT_EQ(vt.CursorShape(), 1);
+  EXPECT_EQ(vt.CursorShape(), 2);
   pty.Type("b\r");
   program.join();
   t.Close();
