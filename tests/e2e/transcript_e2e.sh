@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A whole session (a fit, a 40-row table, a make-or-buy) in the real
+# program, read back from the terminal's scrollback: each screen once and
+# in order, every table row once, no main menu but the one on the screen,
+# no screenful of blank lines. In tmux with its scroll-on-clear off and on
+# (the program never erases the whole display, so both read the same), and
+# in GNU screen inside tmux.
+#
+# Usage: transcript_e2e.sh path/to/quelbix (see lib.sh; also skipped where
+# GNU screen is missing)
+. "$(dirname "$0")/lib.sh" "$@" -- screen
+
+# The session up to the menu after the make-or-buy.
+type_session() {
+  local entry
+  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0 n  4 100 n n n n n 100 n; do
+    keys -l "$entry"
+    keys Enter
+    sleep 0.05
+  done
+  wait_menu
+}
+
+# check_transcript FILE: the scrollback and the screen below it, as text.
+check_transcript() {
+  local file=$1 text want
+  count() { grep -cF -- "$1" "$file"; }
+  [ "$(count "Type choice:")" = 1 ] || fail "menus in the scrollback: $(count "Type choice:") (the screen's one only)"
+  for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" \
+    "Summary of Inputs:" "Conclusion:"; do
+    [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
+  done
+  [ "$(count "Results:")" = 2 ] || fail "Results: $(count "Results:") times, not twice"
+  # Each table row once, in order, between the fit and the make-or-buy.
+  want=$(printf 'MPF Determination From Empirical Data\n'; for n in $(seq 1 40); do printf 'Number of units = %8d\n' "$n"; done
+         printf "Comparison of 'Manufacture' and 'Purchase' Options\n")
+  got=$(grep -oE "MPF Determination From Empirical Data|Number of units = +[0-9]+|Comparison of 'Manufacture' and 'Purchase' Options" "$file")
+  [ "$got" = "$want" ] || { fail "the table rows and screens are not each once in order"; diff <(echo "$want") <(echo "$got") | head -20; }
+  local longest
+  longest=$(awk '/^ *$/ {run++; if (run > most) most = run; next} {run = 0} END {print most + 0}' "$file")
+  [ "$longest" -lt 6 ] || fail "a run of $longest blank lines"
+}
+
+for clear in off on; do
+  SCENARIO=tmux-scroll-on-clear-$clear
+  "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$BIN; exec tail -f /dev/null"
+  "${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear "$clear" 2>/dev/null \
+    || "${TMUX_CMD[@]}" set-option -t "$SCENARIO" scroll-on-clear "$clear" 2>/dev/null || true
+  wait_menu && type_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_transcript "$WORK/$SCENARIO.txt"; }
+  keys 5 Enter
+done
+
+SCENARIO=screen
+export SCREENDIR="$WORK/screens"
+mkdir -m 700 "$SCREENDIR"
+printf 'startup_message off\ndefutf8 on\ndefscrollback 1000\n' > "$WORK/screenrc"
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 \
+  "SCREENDIR=$SCREENDIR screen -c $WORK/screenrc -S transcript -T screen $BIN; exec tail -f /dev/null"
+if wait_menu && type_session; then
+  SCREENDIR="$WORK/screens" command screen -S transcript -X hardcopy -h "$WORK/screen.txt"
+  wait_file "$WORK/screen.txt" "no hardcopy from GNU screen" && check_transcript "$WORK/screen.txt"
+fi
+keys 5 Enter
+
+e2e_finish "the scrollback holds the session as a transcript, in tmux and GNU screen"
