@@ -43,17 +43,24 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Async-signal-safe.
-void WriteAll(int fd, const char* data, std::size_t size) {
+// Async-signal-safe. False when the write failed for good (EIO from a
+// terminal that hung up, EPIPE, ...): the terminal is gone.
+bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // a terminal that is gone: nothing more can be done
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a non-blocking terminal that is full: wait for room
+        pollfd room{fd, POLLOUT, 0};
+        if (::poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return false;
     }
+    if (n == 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 // Gives the terminal its modes back, once; async-signal-safe, so every way
@@ -241,8 +248,17 @@ bool Terminal::LargeEnough() const { return cols_ >= Screen::kCols && rows_ >= S
 
 void Terminal::Write(const std::string& out) {
   if (out.empty()) return;
-  WriteAll(out_, out.data(), out.size());
+  if (!WriteAll(out_, out.data(), out.size())) Lose();
   bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
+}
+
+// The terminal is gone: the program's next poll ends it, and so does a wait
+// for a key (after the keys already read).
+void Terminal::Lose() {
+  trap_.MarkLost();
+  std::lock_guard<std::mutex> lock(key_mutex_);
+  input_lost_ = true;
+  key_ready_.notify_all();
 }
 
 void Terminal::Present(const Screen& screen) {
@@ -335,9 +351,7 @@ void Terminal::ReadLoop() {
         for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i], now, keys);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         fds[0].fd = -1;  // stop watching it
-        std::lock_guard<std::mutex> lock(key_mutex_);
-        input_lost_ = true;
-        key_ready_.notify_all();
+        Lose();
       }
     }
     decoder.Tick(now, keys);
