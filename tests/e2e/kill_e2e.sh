@@ -9,18 +9,18 @@
 . "$(dirname "$0")/lib.sh" "$@" -- screen
 
 HERE=$(cd "$(dirname "$0")" && pwd)
-# A process of `tag`'s that is the program.
+# A process of `tag`'s that is the program (or its emulator).
 program_runs() {
   local pid
   for pid in $(e2e_tagged "$1"); do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = quelbix ] && return 0
+    case $(cat "/proc/$pid/comm" 2>/dev/null) in quelbix | qemu-*) return 0 ;; esac
   done
   return 1
 }
 
 for script in "$HERE/tmux_e2e.sh" "$HERE/terminal_e2e.sh" "$HERE/screen_e2e.sh" "$HERE/../../scripts/soak.sh"; do
   SCENARIO=$(basename "$script" .sh)
-  args=("$BIN")
+  args=("$PROGRAM")
   [ "$SCENARIO" = soak ] && args+=(8 4)
   bash "$script" "${args[@]}" >"$WORK/$SCENARIO.log" 2>&1 &
   pid=$!

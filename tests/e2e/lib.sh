@@ -34,6 +34,15 @@ set -g status off
 set -g default-terminal screen
 set -g history-limit 1000
 CONF
+# A program built for another machine runs under its emulator (qemu-user,
+# set by the build for a cross build): BIN is then a wrapper that starts it,
+# and PROGRAM the program itself.
+PROGRAM=$BIN
+if [ -n "${QUELBIX_E2E_EMULATOR:-}" ]; then
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$QUELBIX_E2E_EMULATOR" "$BIN" >"$WORK/quelbix"
+  chmod +x "$WORK/quelbix"
+  BIN=$WORK/quelbix
+fi
 
 # Nothing of the script outlives it. Every program it starts from here on
 # (the tmux server and all in its panes, GNU screen and its sessions, the
