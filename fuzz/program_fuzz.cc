@@ -3,8 +3,9 @@
 // written and during long computations (after counts of writes and of polls
 // of the F1 trap; a watchdog thread presses it when a step does neither for
 // a while). At every wait for a key, and at the end:
-// - the working values are all finite;
-// - no "nan" or "inf" stands on the logical screen;
+// - the working values are all finite, and no "nan" or "inf" stands on the
+//   logical screen (after a key that only edits the entry line, these wait
+//   for the next other key: Enter, Esc, F1, ...);
 // - the cursor is on the screen;
 // and the program ends only by running out of keys or with exit status 0 or
 // 130. A step that never comes back to a key (a long output or computation
@@ -68,13 +69,14 @@ constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
 // no input waits for a clock.
 constexpr long kLongComputation = 2000;
 constexpr long kComputationAfterF1 = 1000;
-// All the computing and writing one input may ask for: polls (some 25,000
-// rounds of the period loop) and writes (some 5000 table rows), each a few
-// tens of milliseconds; past either the script ends at the next wait for a
-// key. Without them the few inputs that answer "continue" hundreds of times
-// to long rows or long tables take most of the fuzzer's time.
-constexpr long kComputationPerInput = 50000;
-constexpr long kOutputPerInput = 20000;
+// All the computing and writing one input may ask for: polls (some 5000
+// rounds of the period loop) and writes (some 1200 table rows), each a few
+// milliseconds, still well past the long computation and the long output
+// above; past either the script ends at the next wait for a key. Without
+// them the few inputs that answer "continue" hundreds of times to long rows
+// or long tables take most of the fuzzer's time.
+constexpr long kComputationPerInput = 10000;
+constexpr long kOutputPerInput = 5000;
 // A stuck step that does not poll at all: no wait for a key for this long
 // gets an F1 press; if the prompt still does not come, the step does not
 // poll.
@@ -205,6 +207,12 @@ QUELBIX_NOT_FUZZED bool ShowsNotANumber(const Screen& screen) {
   return found;
 }
 
+QUELBIX_NOT_FUZZED void CheckCursor(const Screen& screen) {
+  if (screen.CursorRow() < 1 || screen.CursorRow() > Screen::kRows || screen.CursorCol() < 1 ||
+      screen.CursorCol() > Screen::kCols + 1)
+    Fail("the cursor is off the screen", &screen);
+}
+
 QUELBIX_NOT_FUZZED void CheckState(Session& s) {
   const WorkingValues& v = s.values();
   const float all[] = {v.FirstUnitHours, v.SlopeParameter,   v.ProgressExponent,    v.UnitsToProduce,
@@ -214,10 +222,35 @@ QUELBIX_NOT_FUZZED void CheckState(Session& s) {
   for (float x : all)
     if (!std::isfinite(x)) Fail("a working value is not finite", &screen);
   if (ShowsNotANumber(screen)) Fail("the screen shows nan or inf", &screen);
-  if (screen.CursorRow() < 1 || screen.CursorRow() > Screen::kRows || screen.CursorCol() < 1 ||
-      screen.CursorCol() > Screen::kCols + 1)
-    Fail("the cursor is off the screen", &screen);
+  CheckCursor(screen);
 }
+
+// Keys that only edit the entry line: after one, the program has written
+// nothing but the typed characters (which never spell "nan" or "inf") and
+// stored nothing, so the next wait for a key checks only the cursor. The
+// rows they changed are read at the next whole check, which follows any
+// other key (Enter, Esc, F1, a resize, ...).
+bool OnlyEditsTheLine(const Key& key) {
+  switch (key.code) {
+    case KeyCode::kChar: case KeyCode::kBackspace: case KeyCode::kDelete: case KeyCode::kInsert:
+    case KeyCode::kLeft: case KeyCode::kRight: case KeyCode::kHome: case KeyCode::kEnd:
+    case KeyCode::kCtrlLeft: case KeyCode::kCtrlRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The console's clock: a millisecond more at every look, so that long
+// output is presented every 15 writes or so, with no system call for the
+// time at every write.
+class CountingClock final : public Clock {
+ public:
+  TimePoint Now() const override { return now_ += std::chrono::milliseconds(1); }
+
+ private:
+  mutable TimePoint now_{};
+};
 
 class FuzzKeyboard : public Keyboard {
  public:
@@ -226,7 +259,11 @@ class FuzzKeyboard : public Keyboard {
   void SetSession(Session* s) { session_ = s; }
 
   Key WaitKey() override {
-    CheckState(*session_);
+    if (whole_check_due_) {
+      CheckState(*session_);
+    } else {
+      CheckCursor(session_->console().screen());
+    }
     TheWatchdog().Waited();
     writes_ = 0;
     polls_ = 0;
@@ -237,6 +274,7 @@ class FuzzKeyboard : public Keyboard {
       Key key = keys_.front();
       keys_.pop_front();
       if (key.IsF1() && trap_.Catch()) continue;
+      whole_check_due_ = !OnlyEditsTheLine(key);
       return key;
     }
   }
@@ -318,6 +356,7 @@ class FuzzKeyboard : public Keyboard {
   std::deque<Key> keys_;
   Session* session_ = nullptr;
   bool f1_at_write_ = false;
+  bool whole_check_due_ = true;
   long writes_ = 0;
   long polls_ = 0;
   long all_polls_ = 0;
@@ -339,7 +378,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   F1Trap trap;
   FuzzKeyboard keyboard(trap, data, size);
   NoDisplay display;
-  Console console(keyboard, trap, &display);
+  CountingClock clock;
+  Console console(keyboard, trap, &display, &clock);
   Session session(console);
   keyboard.SetSession(&session);
   console.SetWriteHook([&keyboard] { keyboard.Wrote(); });

@@ -7,6 +7,8 @@
 #   scripts/deps.sh tests   GoogleTest, tmux and GNU screen (make test, make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
+#   scripts/deps.sh aarch64 the aarch64 cross compiler, qemu-user and
+#                           GoogleTest's sources (scripts/aarch64.sh)
 #   scripts/deps.sh ci      all of them, and CMake and g++ (.ci/run)
 #
 # Prints nothing when everything is there.
@@ -38,6 +40,11 @@ want_tests() {
   have_command screen || missing+=(screen)
 }
 want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
+want_aarch64() {
+  have_command aarch64-linux-gnu-g++ || missing+=(g++-aarch64-linux-gnu)
+  have_command qemu-aarch64 || missing+=(qemu-user)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+}
 want_fuzz() {
   if ! have_command clang++; then
     missing+=(clang)
@@ -51,6 +58,7 @@ case "$what" in
   tests) purpose="The tests"; want_tests ;;
   bench) purpose="The benchmarks"; want_bench ;;
   fuzz) purpose="The fuzz targets"; want_fuzz ;;
+  aarch64) purpose="The aarch64 build"; want_aarch64 ;;
   ci)
     purpose="CI and all its checks"
     have_command cmake || missing+=(cmake)
@@ -58,9 +66,10 @@ case "$what" in
     want_tests
     want_bench
     want_fuzz
+    want_aarch64
     ;;
   *)
-    echo "usage: $0 tests|bench|fuzz|ci" >&2
+    echo "usage: $0 tests|bench|fuzz|aarch64|ci" >&2
     exit 2
     ;;
 esac

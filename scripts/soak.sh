@@ -19,6 +19,10 @@
 #   session i of seed s always types the same keys. Exit status 0 when every
 #   session passed, 1 otherwise, 77 when tmux is missing.
 set -u
+# The sessions run in background subshells of this script: started again
+# with the end-to-end tests' tag (tests/e2e/lib.sh) in its environment, so
+# that they carry it too and nothing of the soak outlives it.
+[ "${QUELBIX_E2E_TAG:-}" = "quelbix-soak-$$" ] || exec env QUELBIX_E2E_TAG="quelbix-soak-$$" bash "$0" "$@"
 
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then
   echo "usage: $0 path/to/quelbix [sessions [parallel]]" >&2
@@ -29,28 +33,10 @@ SESSIONS=${2:-200}
 PARALLEL=${3:-4}
 SEED=${SOAK_SEED:-$(( $(date +%s) % 100000 ))}
 TIME_BOUND=${SOAK_TIME_BOUND:-90}   # seconds for one session, start to end
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux not found: soak skipped"
-  exit 77
-fi
-
-WORK=$(mktemp -d)
-SOCKET="quelbix-soak-$$"
-unset TMUX
-export LANG=C.UTF-8
-unset LC_ALL LC_CTYPE
-TMUX_CMD=(tmux -L "$SOCKET" -f "$WORK/tmux.conf")
-cat >"$WORK/tmux.conf" <<'EOF'
-set -g status off
-set -g default-terminal screen
-set -g history-limit 0
-EOF
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
-  if [ "${KEEP_WORK:-0}" = 1 ]; then echo "session logs kept in $WORK"; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+# The tmux server, its socket and work folder, and the sweep that leaves
+# nothing of the soak behind, as the end-to-end tests have them.
+. "$(dirname "$0")/../tests/e2e/lib.sh" "$1"
+echo "set -g history-limit 0" >>"$WORK/tmux.conf"
 
 OPTIONS_PROMPT="Options: 1.Continue, 2.Main Menu, 3.Exit > "
 KEY_LINE="1       2       3       4       5       6       7       8       9       10"
@@ -310,7 +296,7 @@ for ((i = 1; i <= SESSIONS; i++)); do
     screen_file="$WORK/s$i/exit_screen"
     [ -f "$screen_file" ] || screen_file="$WORK/s$i/screen"
     sed 's/^/  | /' "$screen_file" 2>/dev/null | head -25
-    KEEP_WORK=1
+    e2e_keep_work
   fi
 done
 echo "soak: $((SESSIONS - failures)) of $SESSIONS sessions passed in $((SECONDS - started))s" \

@@ -25,8 +25,10 @@ int main() {
   const TerminalDescription description = DescribeTerminal();
   if (!description.positions_cursor) {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') {
+    if (term == nullptr) {
       std::fputs("quelbix: needs a terminal that can position the cursor (TERM is not set)\n", stderr);
+    } else if (*term == '\0') {
+      std::fputs("quelbix: needs a terminal that can position the cursor (TERM is empty)\n", stderr);
     } else {
       std::fprintf(stderr, "quelbix: needs a terminal that can position the cursor (TERM=%s)\n", term);
     }

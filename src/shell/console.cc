@@ -133,18 +133,21 @@ std::vector<EntryValue> Console::ReadEntry(std::string_view prompt,
 }
 
 // The next key, the screen shown first; a resize shows it all again. When
-// the keyboard is gone the program ends with status 1.
+// the keyboard or the terminal is gone the program ends with status 1.
 Key Console::NextKey() {
   for (;;) {
+    EndIfTerminalLost();
     Flush();
     Key key = keyboard_.WaitKey();
-    if (key.code == KeyCode::kInputLost) {
-      Flush();
-      throw ProgramExit{1};
-    }
+    if (key.code == KeyCode::kInputLost) EndForLostTerminal();
     if (key.code != KeyCode::kResize) return key;
     if (display_ != nullptr) display_->Redraw(screen_);
   }
+}
+
+void Console::EndForLostTerminal() {
+  Flush();
+  throw ProgramExit{1};
 }
 
 std::string Console::EditLine() {

@@ -18,8 +18,9 @@
 
 namespace quelbix {
 
-// Raised to end the program (menu choice 5, option 3, Ctrl+C); caught by
-// main(), which gives the terminal back and exits with `status`.
+// Raised to end the program (menu choice 5, option 3, Ctrl+C, a terminal
+// that is gone); caught by main(), which gives the terminal back and exits
+// with `status`.
 struct ProgramExit {
   int status = 0;
 };
@@ -44,6 +45,12 @@ class Console {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   F1Trap& trap() { return trap_; }
+
+  // A terminal that is gone ends the program with status 1 (ProgramExit),
+  // as a wait for a key does when the keyboard is gone.
+  void EndIfTerminalLost() {
+    if (trap_.Lost()) [[unlikely]] EndForLostTerminal();
+  }
 
   // Run before every console operation, so that a pending F1 press is acted
   // upon between the program's steps. Set by the session.
@@ -92,8 +99,12 @@ class Console {
 
  private:
   void Poll() {
-    if (trap_.Pending() && poll_hook_) poll_hook_();
+    if (trap_.NeedsAction()) [[unlikely]] {
+      EndIfTerminalLost();
+      if (poll_hook_) poll_hook_();
+    }
   }
+  [[noreturn]] void EndForLostTerminal();
   void Put(std::string_view text);
   void AfterWrite();
   void PresentIfStale();

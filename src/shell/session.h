@@ -77,12 +77,14 @@ void DisarmF1Trap(Session& s);
 // the program.
 void RunOptionsPrompt(Session& s);
 
-// Acts on a pending F1 press; otherwise returns at once (keeping the
-// display up to date in a long computation).
+// Acts on a pending F1 press (or ends the program when the terminal is
+// gone); otherwise returns at once (keeping the display up to date in a
+// long computation).
 inline void PollF1Trap(Session& s) {
   s.RunPollProbe();
   Console& con = s.console();
-  if (con.trap().Pending()) [[unlikely]] {
+  if (con.trap().NeedsAction()) [[unlikely]] {
+    con.EndIfTerminalLost();
     if (con.trap().TakePending()) RunOptionsPrompt(s);
   }
   con.KeepFresh();

@@ -48,17 +48,24 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-// Async-signal-safe.
-void WriteAll(int fd, const char* data, std::size_t size) {
+// Async-signal-safe. False when the write failed for good (EIO from a
+// terminal that hung up, EPIPE, ...): the terminal is gone.
+bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // a terminal that is gone: nothing more can be done
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a non-blocking terminal that is full: wait for room
+        pollfd room{fd, POLLOUT, 0};
+        if (::poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return false;
     }
+    if (n == 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 // Gives the terminal its modes back, once; async-signal-safe, so every way
@@ -276,7 +283,8 @@ void Terminal::WriteLoop() {
     pending_.clear();
     writing_ = true;
     lock.unlock();
-    WriteAll(out_, chunk.data(), chunk.size());
+    // A write that fails for good: the terminal is gone.
+    if (!WriteAll(out_, chunk.data(), chunk.size())) Lose();
     lock.lock();
     writing_ = false;
     write_done_.notify_all();
@@ -291,6 +299,15 @@ void Terminal::Drain(bool stop) {
   write_ready_.notify_all();
   lock.unlock();
   writer_.join();
+}
+
+// The terminal is gone: the program's next poll ends it, and so does a wait
+// for a key (after the keys already read).
+void Terminal::Lose() {
+  trap_.MarkLost();
+  std::lock_guard<std::mutex> lock(key_mutex_);
+  input_lost_ = true;
+  key_ready_.notify_all();
 }
 
 void Terminal::Present(const Screen& screen) {
@@ -384,9 +401,7 @@ void Terminal::ReadLoop() {
         for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i], now, keys);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         fds[0].fd = -1;  // stop watching it
-        std::lock_guard<std::mutex> lock(key_mutex_);
-        input_lost_ = true;
-        key_ready_.notify_all();
+        Lose();
       }
     }
     decoder.Tick(now, keys);

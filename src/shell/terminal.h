@@ -30,8 +30,10 @@
 // - A terminal smaller than 80x25 shows a notice instead of the screen;
 //   an end while it is so small leaves the program's last screen fitted to
 //   it, with the cursor on a line of its own.
-// - When the input is gone (the terminal hung up without a SIGHUP reaching
-//   us), WaitKey says so with kInputLost, and the program ends with status 1.
+// - When the terminal is gone (it hung up without a SIGHUP reaching us:
+//   its input ended, or a write to it failed for good), the F1 trap is told
+//   and WaitKey says so with kInputLost: the program ends with status 1 at
+//   its next poll or wait for a key, whatever it is doing.
 // - Keys typed ahead wait, in order, for the entries that take them. The
 //   reader takes in whatever the terminal has, so that F1 is seen at any
 //   time: keys that arrive after the program's last entry (a paste of "5",
@@ -99,6 +101,7 @@ class Terminal : public Keyboard, public Display {
   // Waits until the writer has written everything handed to it, and stops
   // it when `stop`.
   void Drain(bool stop);
+  void Lose();
 
   int in_;
   int out_;

@@ -34,11 +34,68 @@ set -g status off
 set -g default-terminal screen
 set -g history-limit 1000
 CONF
-e2e_cleanup() {
-  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1
-  rm -rf "$WORK"
+# A program built for another machine runs under its emulator (qemu-user,
+# set by the build for a cross build): BIN is then a wrapper that starts it,
+# and PROGRAM the program itself.
+PROGRAM=$BIN
+if [ -n "${QUELBIX_E2E_EMULATOR:-}" ]; then
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$QUELBIX_E2E_EMULATOR" "$BIN" >"$WORK/quelbix"
+  chmod +x "$WORK/quelbix"
+  BIN=$WORK/quelbix
+fi
+
+# Nothing of the script outlives it. Every program it starts from here on
+# (the tmux server and all in its panes, GNU screen and its sessions, the
+# program itself) carries QUELBIX_E2E_TAG in its environment, and the sweep
+# ends them all by it (a script that runs parts of itself in the background
+# starts itself again with the tag, so that those carry it too, as
+# scripts/soak.sh does): at the script's exit, and, should the script be
+# killed before its exit trap can run (SIGKILL, a test timeout), from a
+# watchdog of its own that waits for the script to be gone.
+export QUELBIX_E2E_TAG="$SOCKET"
+# e2e_tagged TAG: the processes that carry TAG, one PID a line.
+# (Only grep runs, and without the tag, so that it does not find itself;
+# the shell that asks is left out.)
+e2e_tagged() {
+  local file pid
+  for file in $(env -u QUELBIX_E2E_TAG grep -lsxzF "QUELBIX_E2E_TAG=$1" /proc/[0-9]*/environ); do
+    pid=${file#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" = "$$" ] || echo "$pid"
+  done
 }
+# e2e_sweep TAG SOCKET WORK: ends the tmux server, then every process that
+# carries TAG (SIGTERM, then SIGKILL for any still there), then removes WORK
+# unless it is to be kept.
+e2e_sweep() {
+  local tag=$1 socket=$2 work=$3 round pids
+  env -u QUELBIX_E2E_TAG tmux -L "$socket" kill-server >/dev/null 2>&1
+  for round in 1 2 3 4 5 6 7 8 9 10; do
+    pids=$(e2e_tagged "$tag")
+    [ -n "$pids" ] || break
+    # shellcheck disable=SC2086
+    if [ $round = 1 ]; then kill -TERM $pids 2>/dev/null; else kill -KILL $pids 2>/dev/null; fi
+    sleep 0.05
+  done
+  if [ -e "$work/.keep" ]; then echo "kept: $work"; else rm -rf "$work"; fi
+}
+# The watchdog: a session of its own (no process group, job or test runner
+# that ends the script reaches it), without the tag; it checks every 0.1 s
+# that the script is still the same process (its start time), then sweeps.
+e2e_start_watchdog() {
+  local start
+  start=$(cut -d' ' -f22 "/proc/$$/stat")
+  env -u QUELBIX_E2E_TAG setsid -f bash -c "$(declare -f e2e_tagged e2e_sweep)"'
+    while [ "$(cut -d" " -f22 "/proc/$1/stat" 2>/dev/null)" = "$2" ]; do sleep 0.1; done
+    e2e_sweep "$3" "$4" "$5"' watchdog "$$" "$start" "$QUELBIX_E2E_TAG" "$SOCKET" "$WORK" \
+    </dev/null >/dev/null 2>&1
+}
+e2e_start_watchdog
+# Keeps the work folder (the logs of a failure) after the script.
+e2e_keep_work() { touch "$WORK/.keep"; }
+e2e_cleanup() { e2e_sweep "$QUELBIX_E2E_TAG" "$SOCKET" "$WORK"; }
 trap e2e_cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 DEADLINE_SECONDS=10
 SCENARIO=setup

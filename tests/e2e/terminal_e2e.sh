@@ -45,9 +45,13 @@ check_shape_given_back() {
 
 # ---- A terminal that cannot position the cursor: one line on standard
 # error, status 1, nothing written to the terminal.
-for term in dumb unset; do
+for term in dumb unset empty; do
   SCENARIO="term-$term"
-  if [ $term = unset ]; then run="unset TERM; "; else run="TERM=$term "; fi
+  case $term in
+    unset) run="unset TERM; " said="(TERM is not set)" ;;
+    empty) run="TERM= " said="(TERM is empty)" ;;
+    *) run="TERM=$term " said="(TERM=$term)" ;;
+  esac
   cat >"$WORK/$SCENARIO.sh" <<EOF
 ${run}"$BIN" 2>"$WORK/$SCENARIO.err"
 echo \$? > "$WORK/$SCENARIO.status"
@@ -57,7 +61,7 @@ EOF
   if wait_end 1; then
     [ "$(screen | tr -d ' \n')" = "" ] || fail "wrote to the terminal: [$(screen | head -3)]"
     err=$(cat "$WORK/$SCENARIO.err")
-    [ "$(wc -l <"$WORK/$SCENARIO.err")" -eq 1 ] && [[ "$err" == *TERM* ]] || fail "said [$err]"
+    [ "$err" = "quelbix: needs a terminal that can position the cursor $said" ] || fail "said [$err]"
   fi
 done
 

@@ -21,7 +21,10 @@
 #include <string_view>
 #include <thread>
 
+#include "calculations.h"
 #include "shell/console.h"
+#include "shell/menu.h"
+#include "shell/session.h"
 #include "support/pty.h"
 #include "support/vt_interpreter.h"
 
@@ -278,6 +281,75 @@ TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
   ::close(folder);
   pty.Type("y");  // wakes the reader from its wait on the terminal
   EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
+}
+
+// The whole program on the pseudo-terminal, in a child that ignores SIGHUP
+// (as under nohup): it takes `keys`, and once `busy` has come out and the
+// computation has gone on for a moment, the terminal goes away (its master
+// is closed). The program must be gone within 100 ms, with status 1.
+void ExpectEndSoonAfterTheTerminalGoes(std::string_view keys, std::string_view busy) {
+  Pty pty;
+  ASSERT_TRUE(pty.Open());
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pty.master);
+    ::signal(SIGHUP, SIG_IGN);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    int status = 99;
+    F1Trap trap;
+    {
+      Terminal t(pty.slave, pty.slave, trap, true);
+      Console console(t, trap, &t);
+      Session session(console);
+      try {
+        RunMainMenu(session, kCalculations);
+      } catch (const ProgramExit& exit) {
+        status = exit.status;
+      }
+      t.Close();
+    }
+    ::_exit(status);
+  }
+  ASSERT_TRUE(pty.Type(keys));
+  std::string got;
+  const bool started = pty.ReadOnUntil(got, busy, 10);
+  std::atomic<bool> stop{false};
+  std::thread drain([&] { pty.Drain(stop); });  // the program writes on, as into a real terminal
+  std::this_thread::sleep_for(200ms);
+  stop = true;
+  drain.join();
+  ::close(pty.master);
+  pty.master = -1;
+  const auto gone = std::chrono::steady_clock::now();
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - gone < 5s)
+    std::this_thread::sleep_for(1ms);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gone);
+  if (ended != child) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "still running 5 s after its terminal went";
+  }
+  EXPECT_TRUE(started) << "never showed [" << busy << "]";
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_LT(took.count(), 100) << "ms from the terminal's end to the program's";
+}
+
+// A table of 100,000,000 rows: rows written all the time, every write failing
+// once the terminal is gone.
+TEST_F(TerminalTest, ATerminalGoneInALongTableEndsTheProgramAtOnce) {
+  ExpectEndSoonAfterTheTerminalGoes("3\r1\r1\r100000000\r1\r10\r100\r.8\r10\r5\r50\r0\r",
+                                    "Results:");
+}
+
+// One row over 100,000,000 production periods: nothing written while it
+// computes.
+TEST_F(TerminalTest, ATerminalGoneInALongRowOfPeriodsEndsTheProgramAtOnce) {
+  ExpectEndSoonAfterTheTerminalGoes("3\r1\r100000000\r100000000\r1\r100\r.8\r10\r5\r50\r.001\r",
+                                    "Results:");
 }
 
 // The program dies of `end` while it shows a frame; the modes are back as
