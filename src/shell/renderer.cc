@@ -53,14 +53,15 @@ std::string CursorForward(int n) {
 // position never takes more than 8.
 constexpr std::size_t kMaxRewrite = 8;
 
-// Erasing the display from its bottom right corner up: erasing it whole
-// would make some terminals (tmux, GNU screen) keep what it showed in
-// their scrollback, which holds only the rows that left the program's
-// screen by its top. What the cursor position and the erase cost, about.
-constexpr std::size_t kClearBytes = 12;
-void EraseDisplay(int rows, int cols, std::string& out) {
-  out += CursorTo(rows, cols);
-  out += "\x1b[1J";
+// Erasing the display: a blank at the top left, then everything after it.
+// Erasing it whole (or from the top left) would make some terminals (tmux,
+// GNU screen) keep what it showed in their scrollback, which holds only the
+// rows that left the program's screen by its top. The cursor is left in
+// row 1, column 2. What it costs, about.
+constexpr std::size_t kClearBytes = 7;
+void EraseDisplay(bool at_home, std::string& out) {
+  if (!at_home) out += "\x1b[H";
+  out += " \x1b[J";
 }
 
 bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
@@ -132,13 +133,11 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   // black, or at the end the terminal's own colours; cleared.
   out += "\x1b[?6;7;25l\x0f\x1b(B\x1b[4l\x1b[r";
   out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
-  EraseDisplay(rows_, cols_, out);
+  EraseDisplay(true, out);
   colour_ = ending_ ? kOwnColours : -1;
   outside_black_ = bce_ && !ending_;
-  FillFront(Erased());
+  AfterErase();
   valid_ = true;
-  cursor_row_ = rows_;
-  cursor_col_ = 0;
   shape_ = -1;
   scrolls_ = screen.ScrollCount();
   DiffRows(screen, out);
@@ -148,7 +147,7 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
 
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[0;37;40m";
-  EraseDisplay(rows, cols, out);
+  EraseDisplay(false, out);
   out += "\x1b[H";
   out += "Please enlarge the terminal to 80x25 (now ";
   AppendNumber(cols, out);
@@ -160,7 +159,7 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
 
 void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[0m";
-  EraseDisplay(rows_, cols_, out);
+  EraseDisplay(false, out);
   const int width = std::min(cols_, kCols);
   const bool key_line = screen.KeyLineOn();
   const int text_rows = std::max(1, std::min(rows_ - (key_line ? 1 : 0), kTextRows));
@@ -239,11 +238,18 @@ bool Renderer::ClearHelps(const Screen& screen, int shift) const {
 }
 
 void Renderer::Clear(std::string& body) {
-  EraseDisplay(rows_, cols_, body);
-  cursor_row_ = rows_;
-  cursor_col_ = 0;
-  FillFront(Erased());
+  EraseDisplay(cursor_row_ == 1 && cursor_col_ == 1, body);
+  AfterErase();
   outside_black_ = bce_ && !ending_;
+}
+
+// What EraseDisplay leaves: the blank it wrote at the top left (black, or
+// at the end in the terminal's colours), everything else erased.
+void Renderer::AfterErase() {
+  FillFront(Erased());
+  Front(1, 1) = ending_ ? Cell{' ', kErased} : Cell{};
+  cursor_row_ = 1;
+  cursor_col_ = 2;
 }
 
 // At the end, on a larger terminal cleared in black: the cells right of and

@@ -128,6 +128,7 @@ class Renderer {
   // further scrolled.
   bool ClearHelps(const Screen& screen, int shift = 0) const;
   void Clear(std::string& body);
+  void AfterErase();
   void ScrollOut(const Screen& screen, std::string& body);
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
