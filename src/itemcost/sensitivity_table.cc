@@ -27,7 +27,7 @@ Figure RowUnitCost(Session& s, PeriodSumsMemo& memo) {
 }
 
 void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const Figure& UnitCost) {
-  con.WriteText(sweep.RowLabel, false);
+  con.WriteText(sweep.swept->row_label, false);
   con.WriteText(" = ", false);
   con.WritePicture(sweep.swept->picture, SweptValue, false);
   if (UnitCost.HasValue()) {
