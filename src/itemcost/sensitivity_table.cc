@@ -11,8 +11,14 @@ namespace {
 constexpr std::string_view kCostPicture = "#####.##";
 
 UnitCostInputs CostInputs(const WorkingValues& v) {
-  return {v.UnitsToProduce, v.ProductionRate, v.FirstUnitHours, v.SlopeParameter,
-          v.LaborRate,      v.MaterialCost,   v.BurdenRatePercent, v.InterestRatePercent};
+  return {.UnitsToProduce = v.UnitsToProduce,
+          .ProductionRate = v.ProductionRate,
+          .FirstUnitHours = v.FirstUnitHours,
+          .SlopeParameter = v.SlopeParameter,
+          .LaborRate = v.LaborRate,
+          .MaterialCost = v.MaterialCost,
+          .BurdenRatePercent = v.BurdenRatePercent,
+          .InterestRatePercent = v.InterestRatePercent};
 }
 
 // The unit cost of the row whose swept value is stored. Its exponent is kept
