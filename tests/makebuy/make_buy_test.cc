@@ -193,9 +193,11 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
   }
 }
 
+// Where each figure without a value says why, in its own place: the
+// manufacturing total, the purchasing total, the breakeven lines (the
+// inputs and reasons of every figure are the model's test's).
 TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
   const std::string slope_not_positive = "No result: the slope parameter is not above 0.";
-  const std::string slope_half = "No result: a slope parameter of .5 gives a division by 0.";
   const std::string too_large = "No result: the result is beyond the range of numbers.";
   struct Case {
     Typed typed;
@@ -205,23 +207,6 @@ TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
       {{"100", "10", "-.8", "10", "20", "50", "100"},
        WithDemand(" 100 ", slope_not_positive, Purchasing("     10,000.00"), {slope_not_positive})},
       {{"100", "10", "0", "10", "20", "50", "0"}, WithoutDemand({slope_not_positive})},
-      {{"100", "10", "1", "10", "20", "50", "100"},
-       WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("     10,000.00"),
-                  {"No result: a slope parameter of 1 gives a division by 0."})},
-      {{"100", "10", ".5", "10", "20", "50", "100"},
-       WithDemand(" 100 ", slope_half, Purchasing("     10,000.00"), {slope_half})},
-      {{"100", "10", ".5", "10", "20", "50", "0"}, WithoutDemand({slope_half})},
-      {{"15", "10", ".5", "10", "20", "50", "100"},
-       WithDemand(" 100 ", slope_half, Purchasing("      1,500.00"), kPurchaseBetter)},
-      {{"100", "0", ".8", "10", "20", "50", "100"},
-       WithDemand(" 100 ", Manufacturing("      2,000.00"), Purchasing("     10,000.00"),
-                  {"No result: the labor cost of the first unit is 0."})},
-      {{"100", "10", ".8", "10", "20", "-100", "0"}, WithoutDemand({"No result: the labor cost of the first unit is 0."})},
-      {{"100", "10", ".8", "10", "20", "50", "-100"},
-       WithDemand("-100 ", "No result: the demand is below 0.", Purchasing("    -10,000.00"), kBreakevenAt24)},
-      {{"100", "-10", ".8", "10", "20", "50", "0"},
-       WithoutDemand({"No result: the labor cost of the first unit is below 0."})},
-      {{"100", "10", ".4", "10", "20", "50", "0"}, WithoutDemand({"No result: the slope parameter is below .5."})},
       {{"3e38", "10", ".8", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("      7,022.96"), too_large, kManufactureBetter)},
       // Without the first unit's cost neither option can be called better.

@@ -150,7 +150,9 @@ TEST(DirectLaborHours, FirstUnitHoursOfZeroIsAskedWhileTheSlopeIsOffered) {
   ExpectRows(screen, 8, {Line(kFirstUnit + "20"), Line(), SlopeOffer(" .8", "n"), Line(), Line(kUnitPrompt)});
 }
 
-// Each case ends in its line, and the next unit number is asked.
+// Each case ends in its line, and the next unit number is asked: a slope
+// without an exponent, and one whose hours have no value (the inputs and
+// reasons of the hours are the model's test's).
 TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
   struct Case {
     const char* first_unit;
@@ -160,10 +162,7 @@ TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
   };
   const Case cases[] = {
       {"100", "0", "3", "No result: the slope parameter is not above 0."},
-      {"100", "-0.8", "3", "No result: the slope parameter is not above 0."},
       {"100", "0.5", "3", "No result: a slope parameter of .5 gives a division by 0."},
-      {"3E+38", "1", "3", "No result: the result is beyond the range of numbers."},
-      {"1", "4", "1E+30", "No result: the result is beyond the range of numbers."},
   };
   for (const Case& c : cases) {
     Dialogue d;
