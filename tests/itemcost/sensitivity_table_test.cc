@@ -73,6 +73,7 @@ TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
   });
   EXPECT_EQ(t.after.UnitsToProduce, 300.0f);
   EXPECT_EQ(t.after.ProductionRate, 25.0f);
+  EXPECT_FLOAT_EQ(t.after.ProgressExponent, -0.3219281f);  // of the slope, .8, kept by the rows
 }
 
 TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
