@@ -38,10 +38,14 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	@./$(BUILD)/quelbix || { status=$$?; [ $$status -eq 130 ] || exit $$status; }
 
-# Configured again after the install, so that CMake finds what came in.
+# CMake is configured when the build folder has no tests yet (never
+# configured, or configured before GoogleTest was there) and after deps.sh
+# installed something, so that CMake finds what came in; otherwise the
+# build folder's own checks suffice.
 test:
-	scripts/deps.sh tests
-	$(CONFIGURE)
+	@installed=$$(scripts/deps.sh tests) || exit 1; \
+	if [ -n "$$installed" ]; then echo "$$installed"; fi; \
+	if [ -n "$$installed" ] || [ ! -f $(BUILD)/CTestTestfile.cmake ]; then echo "$(CONFIGURE)"; $(CONFIGURE); fi
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -72,5 +76,6 @@ figures:
 	scripts/deps.sh fuzz
 	FIGURES_BUILD=$(FIGURES_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/figures.sh
 
+# Every build folder the Makefile and .ci/run make.
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64

@@ -215,7 +215,7 @@ void RunTable(const WorkingValues& values, const SweepSetting& sweep) {
 
 SweepSetting Sweep(std::size_t choice, float LowerLimit, float UpperLimit, float StepSize) {
   const CostParameter& swept = kCostParameters[choice - 1];
-  return {&swept, swept.row_label, LowerLimit, UpperLimit, StepSize};
+  return {.swept = &swept, .LowerLimit = LowerLimit, .UpperLimit = UpperLimit, .StepSize = StepSize};
 }
 
 // A 20-row table against its one row `alone`: the time of the table over

@@ -96,9 +96,6 @@ void FitPoints(FuzzedDataProvider& in) {
   const Result<MpfFit> result = FitMpf(units, hours, static_cast<float>(count));
   if (!result.HasValue()) return;
   const MpfFit& fit = result.value;
-  if (!std::isfinite(fit.SumLogUnits) || !std::isfinite(fit.SumLogHours) || !std::isfinite(fit.SumSquares) ||
-      !std::isfinite(fit.SumCross))
-    Fail("fit: a sum not finite", t);
   if (!std::isfinite(fit.ProgressExponent) || !std::isfinite(fit.FirstUnitHours) || !std::isfinite(fit.SlopeParameter))
     Fail("fit: a fitted value not finite", t);
 }

@@ -30,12 +30,11 @@ const CostParameter& ChooseSweptParameter(Session& s, bool below_table) {
   }
 }
 
-// After the swept parameter's heading: stores its row label, then reads the
-// lower limit, the upper limit (again while below the lower one) and, when
-// they differ, a step size above 0.
-void EnterSweepLimits(Session& s, std::string_view RowLabel, SweepSetting& sweep) {
+// After the swept parameter's heading: reads the lower limit, the upper
+// limit (again while below the lower one) and, when they differ, a step size
+// above 0.
+void EnterSweepLimits(Session& s, SweepSetting& sweep) {
   Console& con = s.console();
-  sweep.RowLabel = RowLabel;
   con.WriteText(":", true);
   sweep.LowerLimit = s.ReadNumber("  Lower limit = ");
   do {
@@ -60,7 +59,7 @@ void EnterInputs(Session& s, SweepSetting& sweep) {
   for (const CostParameter& parameter : kCostParameters) {
     if (&parameter == sweep.swept) {
       con.WriteText(parameter.heading, false);
-      EnterSweepLimits(s, parameter.row_label, sweep);
+      EnterSweepLimits(s, sweep);
     } else {
       KeepOrChange(s, parameter.entry);
     }

@@ -11,8 +11,14 @@ namespace {
 constexpr std::string_view kCostPicture = "#####.##";
 
 UnitCostInputs CostInputs(const WorkingValues& v) {
-  return {v.UnitsToProduce, v.ProductionRate, v.FirstUnitHours, v.SlopeParameter,
-          v.LaborRate,      v.MaterialCost,   v.BurdenRatePercent, v.InterestRatePercent};
+  return {.UnitsToProduce = v.UnitsToProduce,
+          .ProductionRate = v.ProductionRate,
+          .FirstUnitHours = v.FirstUnitHours,
+          .SlopeParameter = v.SlopeParameter,
+          .LaborRate = v.LaborRate,
+          .MaterialCost = v.MaterialCost,
+          .BurdenRatePercent = v.BurdenRatePercent,
+          .InterestRatePercent = v.InterestRatePercent};
 }
 
 // The unit cost of the row whose swept value is stored. Its exponent is kept
@@ -27,7 +33,7 @@ Figure RowUnitCost(Session& s, PeriodSumsMemo& memo) {
 }
 
 void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const Figure& UnitCost) {
-  con.WriteText(sweep.RowLabel, false);
+  con.WriteText(sweep.swept->row_label, false);
   con.WriteText(" = ", false);
   con.WritePicture(sweep.swept->picture, SweptValue, false);
   if (UnitCost.HasValue()) {

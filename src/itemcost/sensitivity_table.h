@@ -2,8 +2,6 @@
 // towards its upper limit, one row of unit cost for each value.
 #pragma once
 
-#include <string_view>
-
 #include "itemcost/cost_parameters.h"
 #include "shell/session.h"
 
@@ -12,7 +10,6 @@ namespace quelbix {
 // What the input screen fixes for the table.
 struct SweepSetting {
   const CostParameter* swept = &kCostParameters[0];
-  std::string_view RowLabel;
   float LowerLimit = 0.0f;
   float UpperLimit = 0.0f;
   float StepSize = 0.0f;  // not used when the limits are equal

@@ -3,8 +3,37 @@
 #include <bit>
 #include <cmath>
 
+#include "itemcost/middle_periods.h"
+
 namespace quelbix {
+
+// The one reader and writer of a PeriodSumsMemo.
+struct PeriodSumsMemoKeeper {
+  using Walk = PeriodSumsMemo::Walk;
+
+  static bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+  // Whether the memo's walk is one for these r, e and i.
+  static bool HoldsWalkFor(const PeriodSumsMemo& memo, float r, float e, float i) {
+    return memo.holds && SameBits(memo.ProductionRate, r) && SameBits(memo.ExponentPlusOne, e) &&
+           SameBits(memo.InterestFraction, i);
+  }
+  static const Walk& KeptWalk(const PeriodSumsMemo& memo) { return memo.walk; }
+  static std::uint64_t BeyondRangePeriod(const PeriodSumsMemo& memo) { return memo.beyond_range_period; }
+
+  static void Keep(PeriodSumsMemo& memo, float r, float e, float i, const Walk& walk, std::uint64_t beyond_range) {
+    memo.holds = true;
+    memo.ProductionRate = r;
+    memo.ExponentPlusOne = e;
+    memo.InterestFraction = i;
+    memo.walk = walk;
+    memo.beyond_range_period = beyond_range;
+  }
+};
+
 namespace {
+
+using PeriodWalk = PeriodSumsMemoKeeper::Walk;
 
 bool Whole(float x) { return std::floor(x) == x; }
 
@@ -116,23 +145,6 @@ Figure DiscountedUnitCost(const Common& c, float PeriodCount, const PeriodSums& 
                 in.MaterialCost * static_cast<Long>(sums.DiscountFactors) / PeriodCount);
 }
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
-
-// Whether the memo's walk is one for these r, e and i.
-bool HoldsWalkFor(const PeriodSumsMemo& memo, const Common& c) {
-  return memo.holds && SameBits(memo.ProductionRate, c.in.ProductionRate) &&
-         SameBits(memo.ExponentPlusOne, c.ExponentPlusOne) && SameBits(memo.InterestFraction, c.InterestFraction);
-}
-
-void KeepWalk(PeriodSumsMemo& memo, const Common& c, const PeriodWalk& walk, std::uint64_t beyond_range) {
-  memo.holds = true;
-  memo.ProductionRate = c.in.ProductionRate;
-  memo.ExponentPlusOne = c.ExponentPlusOne;
-  memo.InterestFraction = c.InterestFraction;
-  memo.walk = walk;
-  memo.beyond_range_period = beyond_range;
-}
-
 Figure Discounted(const Common& c, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
   const Figure periods = CountPeriods(c.in.UnitsToProduce, c.in.ProductionRate);
   if (!periods.HasValue()) return periods;
@@ -141,14 +153,19 @@ Figure Discounted(const Common& c, LoopCheckpoint* checkpoint, PeriodSumsMemo* m
   const float LastMiddlePeriod = PeriodCount < 3.0f ? 1.0f : static_cast<float>(PeriodCount - 1.0L);
 
   // Periods 1 to k, from the memo where it holds them for k <= L.
-  const bool reuse = memo != nullptr && HoldsWalkFor(*memo, c);
-  if (reuse && memo->beyond_range_period != 0 && static_cast<Long>(memo->beyond_range_period) <= LastMiddlePeriod)
+  using Keeper = PeriodSumsMemoKeeper;
+  const float r = c.in.ProductionRate;
+  const bool reuse = memo != nullptr && Keeper::HoldsWalkFor(*memo, r, c.ExponentPlusOne, c.InterestFraction);
+  const std::uint64_t kept_beyond_range = reuse ? Keeper::BeyondRangePeriod(*memo) : 0;
+  if (kept_beyond_range != 0 && static_cast<Long>(kept_beyond_range) <= LastMiddlePeriod)
     return Figure::None(Reason::kOutOfRange);
-  Walk walk = reuse && static_cast<Long>(memo->walk.period) <= LastMiddlePeriod ? Walk{memo->walk} : FirstPeriod(c);
+  Walk walk = reuse && static_cast<Long>(Keeper::KeptWalk(*memo).period) <= LastMiddlePeriod
+                  ? Walk{Keeper::KeptWalk(*memo)}
+                  : FirstPeriod(c);
   if (!walk.HasValue()) return Figure::None(walk.reason);
 
   const std::uint64_t beyond_range = AddMiddlePeriods(c, LastMiddlePeriod, walk.value, checkpoint);
-  if (memo != nullptr) KeepWalk(*memo, c, walk.value, beyond_range);
+  if (memo != nullptr) Keeper::Keep(*memo, r, c.ExponentPlusOne, c.InterestFraction, walk.value, beyond_range);
   if (beyond_range != 0) return Figure::None(Reason::kOutOfRange);
 
   const Sums sums = AddLastPeriod(c, PeriodCount, walk.value);

@@ -34,17 +34,6 @@ struct PeriodSums {
   float DiscountedHours = 0.0f;  // S: the sum of the discounted period terms H(end) - H(start), times e / T1
 };
 
-// The discounted form's periods summed so far: periods 1 to `period`, and
-// the power e of the point where the last of them ends. That point, r for
-// period 1 and r k for a middle period k, is the very long double the next
-// period computes for its start, ((k + 1) - 1) r, so its power is the very
-// power that period would compute: taken once, it serves both.
-struct PeriodWalk {
-  PeriodSums sums;
-  std::uint64_t period = 0;
-  Long end_power = 0.0L;
-};
-
 // What one call's period sums leave for the next calls, such as the rows of
 // one table. The sums of periods 1 to k depend on r, e and i alone, not on
 // N, T1, LR, M or B. So a call for the same r, e and i (bit for bit) takes
@@ -56,13 +45,27 @@ struct PeriodWalk {
 // over the middle periods has ended: a call left through its checkpoint
 // leaves the memo as it was. The results are the same with a memo as
 // without; it only saves work. The caller owns it, for the calls it serves
-// (the sensitivity table: one table); only ComputeUnitCost uses its fields.
-struct PeriodSumsMemo {
+// (the sensitivity table: one table); only the model reads or writes it.
+class PeriodSumsMemo {
+ private:
+  friend struct PeriodSumsMemoKeeper;  // the model's own, in unit_cost.cc
+
+  // The discounted form's periods summed so far: periods 1 to `period`, and
+  // the power e of the point where the last of them ends. That point, r for
+  // period 1 and r k for a middle period k, is the very long double the next
+  // period computes for its start, ((k + 1) - 1) r, so its power is the very
+  // power that period would compute: taken once, it serves both.
+  struct Walk {
+    PeriodSums sums;
+    std::uint64_t period = 0;
+    Long end_power = 0.0L;
+  };
+
   bool holds = false;  // a walk for the three values below
   float ProductionRate = 0.0f;
   float ExponentPlusOne = 0.0f;
   float InterestFraction = 0.0f;
-  PeriodWalk walk;
+  Walk walk;
   std::uint64_t beyond_range_period = 0;  // 0: none met past the walk
 };
 
@@ -77,20 +80,5 @@ UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpo
 // `UnitsToProduce` units: the quotient of the values when the rounded units
 // divide evenly by the rounded rate, else floor(units / rate + 1).
 Figure CountPeriods(float UnitsToProduce, float ProductionRate);
-
-// Calls visit(k) for k = first, first + 1, ... (first: 2 unless given)
-// while k <= last, k a whole number held in long double, until visit
-// returns false; returns false when it stopped early. The same values as a
-// float counter wherever that one is exact (up to 2^24), and exact beyond,
-// where a float counter stops advancing. `last` must be below 2^64; the
-// model's is below 2^33, as units and rate are rounded into the 32-bit range
-// and the rate is above .5 in size.
-template <class Visit>
-bool ForEachMiddlePeriod(float last, Visit&& visit, std::uint64_t first = 2) {
-  const Long limit = last;
-  for (std::uint64_t k = first; static_cast<Long>(k) <= limit; ++k)
-    if (!visit(static_cast<Long>(k))) return false;
-  return true;
-}
 
 }  // namespace quelbix

@@ -11,10 +11,17 @@ namespace {
 
 // A new first-unit value is typed on a cleared screen; a new slope
 // parameter right below its question.
-constexpr Entry kFirstUnitHours{&WorkingValues::FirstUnitHours, "Direct labor hours for the first unit = ", 6, 52,
-                                "Direct labor hours for the first unit = ", true};
-constexpr Entry kSlopeParameter{&WorkingValues::SlopeParameter, "Slope parameter of the MPF (in decimal) = ", 6, 52,
-                                "Slope parameter of the MPF (in decimal) = "};
+constexpr Entry kFirstUnitHours{.value = &WorkingValues::FirstUnitHours,
+                                .label = kFirstUnitHoursQuestion,
+                                .cut = 6,
+                                .arrow_column = 52,
+                                .entry_prompt = kFirstUnitHoursQuestion,
+                                .cleared_for_new_value = true};
+constexpr Entry kSlopeParameter{.value = &WorkingValues::SlopeParameter,
+                                .label = "Slope parameter of the MPF (in decimal) = ",
+                                .cut = 6,
+                                .arrow_column = 52,
+                                .entry_prompt = "Slope parameter of the MPF (in decimal) = "};
 static_assert(ArrowFits(kFirstUnitHours) && ArrowFits(kSlopeParameter));
 
 void WriteHeading(Console& con) {

@@ -18,6 +18,14 @@ float AddLogarithm(float value, float sum) {
   return static_cast<float>(logl(static_cast<Long>(value)) + static_cast<Long>(sum));
 }
 
+// The sums of the two passes over the points, each stored as a float.
+struct PassSums {
+  float SumLogUnits = 0.0f;
+  float SumLogHours = 0.0f;
+  float SumSquares = 0.0f;
+  float SumCross = 0.0f;
+};
+
 // A fitted first-unit hours or slope parameter so small that it would be
 // stored as 0 (or lose its precision) would read as "not given" in the next
 // calculation: it counts as out of range, like one too large.
@@ -44,28 +52,29 @@ DataPointFault CheckDataPoint(float unit, float hours) {
 Result<MpfFit> FitMpf(std::span<const float> ObservedUnits, std::span<const float> ObservedHours,
                       float DataPointCount) {
   using Fit = Result<MpfFit>;
+  PassSums sums;
   MpfFit fit;
   bool all_equal = true;
   for (float unit : ObservedUnits) all_equal = all_equal && unit == ObservedUnits.front();
   if (all_equal) return Fit::None(Reason::kUnitsAllEqual);
 
   for (std::size_t i = 0; i < ObservedUnits.size(); ++i) {
-    fit.SumLogUnits = AddLogarithm(ObservedUnits[i], fit.SumLogUnits);
-    fit.SumLogHours = AddLogarithm(ObservedHours[i], fit.SumLogHours);
+    sums.SumLogUnits = AddLogarithm(ObservedUnits[i], sums.SumLogUnits);
+    sums.SumLogHours = AddLogarithm(ObservedHours[i], sums.SumLogHours);
   }
   for (std::size_t i = 0; i < ObservedUnits.size(); ++i) {
-    const Long deviation = Deviation(ObservedUnits[i], fit.SumLogUnits, DataPointCount);
-    fit.SumSquares = static_cast<float>(powl(deviation, 2.0L) + static_cast<Long>(fit.SumSquares));
-    fit.SumCross =
-        static_cast<float>(logl(static_cast<Long>(ObservedHours[i])) * deviation + static_cast<Long>(fit.SumCross));
+    const Long deviation = Deviation(ObservedUnits[i], sums.SumLogUnits, DataPointCount);
+    sums.SumSquares = static_cast<float>(powl(deviation, 2.0L) + static_cast<Long>(sums.SumSquares));
+    sums.SumCross =
+        static_cast<float>(logl(static_cast<Long>(ObservedHours[i])) * deviation + static_cast<Long>(sums.SumCross));
   }
 
-  const Long exponent = static_cast<Long>(fit.SumCross) / static_cast<Long>(fit.SumSquares);
+  const Long exponent = static_cast<Long>(sums.SumCross) / static_cast<Long>(sums.SumSquares);
   if (!FitsFloat(exponent)) return Fit::None(Reason::kOutOfRange);
   fit.ProgressExponent = static_cast<float>(exponent);
 
-  const Long first_unit = expl((static_cast<Long>(fit.SumLogHours) -
-                                static_cast<Long>(fit.ProgressExponent) * static_cast<Long>(fit.SumLogUnits)) /
+  const Long first_unit = expl((static_cast<Long>(sums.SumLogHours) -
+                                static_cast<Long>(fit.ProgressExponent) * static_cast<Long>(sums.SumLogUnits)) /
                                static_cast<Long>(DataPointCount));
   if (!FitsPositiveWorkingValue(first_unit)) return Fit::None(Reason::kOutOfRange);
   fit.FirstUnitHours = static_cast<float>(first_unit);

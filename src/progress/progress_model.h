@@ -23,13 +23,8 @@ bool IsTakenCount(float DataPointCount);
 enum class DataPointFault { kNone, kUnitNotPositive, kHoursNotPositive, kBothNotPositive };
 DataPointFault CheckDataPoint(float unit, float hours);
 
+// The fit, each value formed from the stored one before it.
 struct MpfFit {
-  // The sums of the two passes over the points.
-  float SumLogUnits = 0.0f;
-  float SumLogHours = 0.0f;
-  float SumSquares = 0.0f;
-  float SumCross = 0.0f;
-  // The fit, each formed from the stored one before it.
   float ProgressExponent = 0.0f;
   float FirstUnitHours = 0.0f;
   float SlopeParameter = 0.0f;

@@ -31,6 +31,10 @@ struct Entry {
   EntryRule rule{};
 };
 
+// The question for the first unit's hours, as every calculation that takes
+// them asks it: before a kept value and for a new one.
+inline constexpr std::string_view kFirstUnitHoursQuestion = "Direct labor hours for the first unit = ";
+
 // The question after a kept value `shown_width` characters wide (its cut, or
 // more where the whole text is shown): blanks up to the arrow column, one at
 // least, then the question itself. A whole text wider than the cut thus

@@ -193,11 +193,11 @@ std::pair<float, float> Console::ReadTwoNumbers(std::string_view prompt) {
 
 void WriteHeading(Console& con, int row, int col, std::string_view heading) {
   con.MoveCursor(row, col);
-  con.SetForeground(10);
+  con.SetForeground(kLightGreen);
   con.WriteText(heading, true);
   con.MoveCursor(row + 1, col);
   con.WriteText(std::string(heading.size(), '-'), true);
-  con.SetForeground(7);
+  con.SetForeground(kWhite);
 }
 
 }  // namespace quelbix

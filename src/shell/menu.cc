@@ -4,9 +4,9 @@
 namespace quelbix {
 namespace {
 
-constexpr int kFrameColour = 10;
-constexpr int kTitleColour = 12;
-constexpr int kTextColour = 7;
+constexpr int kFrameColour = kLightGreen;
+constexpr int kTitleColour = kLightRed;
+constexpr int kTextColour = kWhite;
 
 void FrameCharacter(Console& con, int row, int col, char cp437, bool end_line = false) {
   con.MoveCursor(row, col);

@@ -9,6 +9,11 @@
 
 namespace quelbix {
 
+// The foreground colours the program writes in, of the sixteen on black.
+inline constexpr int kWhite = 7;        // text, entries and the function-key line
+inline constexpr int kLightGreen = 10;  // headings and the menu's frame
+inline constexpr int kLightRed = 12;    // the menu's title
+
 class Screen {
  public:
   static constexpr int kRows = 25;
@@ -17,7 +22,7 @@ class Screen {
 
   struct Cell {
     std::uint8_t ch = ' ';     // code page 437
-    std::uint8_t colour = 7;   // 0 to 15, on black
+    std::uint8_t colour = kWhite;  // 0 to 15, on black
     bool operator==(const Cell&) const = default;
   };
 
@@ -76,7 +81,7 @@ class Screen {
   std::array<Cell, kKeptRows * kCols> scrolled_off_{};
   int row_ = 1;
   int col_ = 1;
-  int colour_ = 7;
+  int colour_ = kWhite;
   bool key_line_on_ = true;
   bool insert_cursor_ = false;
   bool left_out_ = false;

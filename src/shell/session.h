@@ -57,8 +57,11 @@ class Session : public LoopCheckpoint {
   // The same, in a round of a model's long loop.
   void Pass() override { Checkpoint(); }
 
-  // Tests only: runs at every poll of the F1 trap before the pending flag
-  // is looked at, so that a test can press F1 at an exact step.
+  // Tests only: runs at every poll of the session (after an entry, after a
+  // store, at a checkpoint) before the pending flag is looked at, so that a
+  // test can press F1 at an exact step. Before a console operation it runs
+  // only when a press is already pending: the console looks at the flag
+  // first.
   void SetPollProbe(std::function<void()> probe) { poll_probe_ = std::move(probe); }
   void RunPollProbe() {
     if (poll_probe_) [[unlikely]] poll_probe_();

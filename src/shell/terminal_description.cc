@@ -139,7 +139,6 @@ std::optional<TerminalDescription> ReadTerminfoFile(const std::string& path) {
     return index < static_cast<std::size_t>(strings) && Short(data, strings_at + 2 * index) >= 0;
   };
   TerminalDescription d;
-  d.found = true;
   d.positions_cursor = has_string(kCursorAddress) && !boolean(kHardCopy);
   d.fills_erased = boolean(kBce);
   if (auto ext = ReadExtendedSection(data, table_at + static_cast<std::size_t>(table), number_size)) {

@@ -26,7 +26,6 @@
 namespace quelbix {
 
 struct TerminalDescription {
-  bool found = false;            // a description of the terminal was read
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
   std::string cursor_style_reset;  // "Se"; empty where the description has none

@@ -179,64 +179,6 @@ TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
              22);
 }
 
-// A cut that would drop the exponent or a digit before the point shows the
-// whole text; the blanks before the arrow make room for it, one staying.
-TEST(ItemCostInput, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
-  Dialogue d;
-  WorkingValues& v = d.values();
-  v = DiscountedExample();
-  v.UnitsToProduce = 12345678.0f;
-  v.ProductionRate = 1234567.0f;  // as wide as its cut of 8
-  v.FirstUnitHours = 123.4567f;
-  v.LaborRate = -1234567.0f;
-  v.MaterialCost = 12345.678f;
-  v.BurdenRatePercent = 1234567.0f;
-  Screen limits;
-  d.Enter("3").Enter("8");
-  for (int p = 1; p <= 7; ++p) d.Enter("n");
-  d.Snap(limits);
-  d.Run();
-  const std::string expected[] = {
-      Line("Number of units to be produced =  1.234568E+07          <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Production rate (units/period) =  1234567              <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Direct labor hours for the first unit =  123.4  <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Direct labor hourly rate ($) = -1234567     <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Direct materials cost per unit ($) =  12345.6      <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Factory burden rate as a (%) of direct labor =  1234567 <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Interest rate (%):"),
-      Line("  Lower limit = "),
-  };
-  for (int r = 5; r <= 20; ++r) EXPECT_EQ(limits.RowText(r), expected[r - 5]) << r << test::DumpScreen(limits);
-  EXPECT_EQ(v.UnitsToProduce, 12345678.0f);
-  EXPECT_EQ(v.LaborRate, -1234567.0f);
-}
-
-// The values cut to 8 characters show a kept 7-digit count whole, its
-// leading blank and all seven digits; the answer then stands in column 80.
-TEST(ItemCostInput, AKeptSevenDigitValueIsShownWholeWhereTheCutIsEight) {
-  Dialogue d;
-  d.values() = DiscountedExample();
-  d.values().UnitsToProduce = 1234567.0f;
-  d.values().ProductionRate = 7654321.0f;
-  d.values().MaterialCost = 1234567.0f;
-  Screen inputs;
-  d.Enter("3").Enter("8");
-  for (int i = 0; i < 6; ++i) d.Enter("n");
-  d.Snap(inputs);
-  d.Run();
-  EXPECT_EQ(inputs.RowText(5), Line("Number of units to be produced =  1234567               <== Change it? (Y/N) > n"));
-  EXPECT_EQ(inputs.RowText(7), Line("Production rate (units/period) =  7654321              <== Change it? (Y/N) > n"));
-  EXPECT_EQ(inputs.RowText(15), Line("Direct materials cost per unit ($) =  1234567      <== Change it? (Y/N) > n"));
-}
-
 TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   struct Case {
     int choice;

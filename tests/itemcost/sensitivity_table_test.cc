@@ -9,6 +9,7 @@
 #include "itemcost/cost_parameters.h"
 #include "itemcost/example_values.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -72,6 +73,7 @@ TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
   });
   EXPECT_EQ(t.after.UnitsToProduce, 300.0f);
   EXPECT_EQ(t.after.ProductionRate, 25.0f);
+  EXPECT_FLOAT_EQ(t.after.ProgressExponent, -0.3219281f);  // of the slope, .8, kept by the rows
 }
 
 TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
@@ -231,27 +233,17 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
   }
 }
 
-TEST(SensitivityTable, TryAnotherAcceptsOnlyYAndN) {
+// One empty line below the table, then the question; "N" goes back to the
+// main menu (what the answers take is the answers' test's).
+TEST(SensitivityTable, TryAnotherBelowTheTableAndNoGoesBackToTheMenu) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen asked;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
   for (int p = 2; p <= 8; ++p) d.Enter("n");
-  d.Enter("yes").Enter("").Enter("NO").Snap(asked).Enter("N");
+  d.Snap(asked).Enter("N");
   d.Run();
-  const std::string rows[] = {
-      Line("Number of units =      100          Unit cost =  5521.01"),
-      Line(),
-      Line("Try another set of data (Y/N) > yes"),
-      Line(),
-      Line("Try another set of data (Y/N) > "),
-      Line(),
-      Line("Try another set of data (Y/N) > NO"),
-      Line(),
-      Line("Try another set of data (Y/N) > "),
-  };
-  for (int r = 5; r <= 13; ++r) EXPECT_EQ(asked.RowText(r), rows[r - 5]) << r << test::DumpScreen(asked);
-  // "N": back to the main menu.
+  ExpectRows(asked, 5, {"Number of units =      100          Unit cost =  5521.01", "", kTryAnother});
   EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
 }
 

@@ -37,6 +37,9 @@ Figure Keep(L x) {
   return Figure{f};
 }
 
+// The period count as the model has it, line for line; the rule itself is
+// pinned by worked cases in unit_cost_test.cc
+// (CountsPeriodsWithTheRemainderOnRoundedValues).
 Figure ReferencePeriods(float N, float r) {
   const L whole_units = nearbyintl(N);
   const L whole_rate = nearbyintl(r);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include "itemcost/example_values.h"
+#include "itemcost/middle_periods.h"
 #include "shell/number_format.h"
 #include "support/dialogue.h"
 
@@ -69,6 +71,8 @@ TEST(UnitCost, GivesTheProgressExponentWithEveryResult) {
   EXPECT_EQ(ComputeUnitCost(in).ProgressExponent.value, -1.0f);
 }
 
+// Worked by hand, apart from the rule's copy in the differential test's
+// reference (ReferencePeriods), so that a fault cannot hide in both.
 TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
   struct Case {
     float N, r, P;
@@ -82,11 +86,30 @@ TEST(UnitCost, CountsPeriodsWithTheRemainderOnRoundedValues) {
       // does not; 4.5 -> 4 divides 12; 1.5 -> 2 does not divide 9.
       {10.5f, 2, 5.25f}, {11.5f, 2, 5.75f},
       {10, 2.5f, 4}, {10, 3.5f, 3}, {12, 4.5f, 2.6666667f}, {9, 1.5f, 7},
+      // Below 0 the same rule: -100 by 25 divides evenly; -10 by 3 does not,
+      // and floor(-10 / 3 + 1) is -3.
+      {-100, 25, -4}, {-10, 3, -3},
+      // The largest float below 2^31 still rounds into the 32-bit range.
+      {2147483520.0f, 1, 2147483520.0f},
   };
   for (const Case& c : cases) {
     const Figure got = CountPeriods(c.N, c.r);
-    EXPECT_TRUE(got.HasValue());
+    EXPECT_TRUE(got.HasValue()) << c.N << " at " << c.r;
     EXPECT_EQ(got.value, c.P) << c.N << " at " << c.r;
+  }
+  struct Refused {
+    float N, r;
+    Reason why;
+  };
+  const Refused refused[] = {
+      {100, 0.4f, Reason::kRateRoundsToZero}, {100, -0.5f, Reason::kRateRoundsToZero},
+      {2147483648.0f, 1, Reason::kBeyondWholeRange}, {100, -2147483904.0f, Reason::kBeyondWholeRange},
+      {3e9f, 0.4f, Reason::kBeyondWholeRange},  // the range is looked at first
+  };
+  for (const Refused& c : refused) {
+    const Figure got = CountPeriods(c.N, c.r);
+    EXPECT_FALSE(got.HasValue()) << c.N << " at " << c.r;
+    EXPECT_EQ(got.reason, c.why) << c.N << " at " << c.r;
   }
 }
 
@@ -140,22 +163,42 @@ TEST(UnitCost, NonWholePeriodsUseTheLastPeriodAsItStands) {
   EXPECT_EQ(got.value, 0x1.9697f4p+9f) << std::hexfloat << got.value;
 }
 
-TEST(UnitCost, MiddlePeriodCounterGivesTheFloatCountersValues) {
-  auto ks = [](float last) {
-    std::vector<long double> out;
-    ForEachMiddlePeriod(last, [&](long double k) { out.push_back(k); return true; });
-    return out;
+// Counts the rounds of the middle-period loop.
+struct RoundCounter : LoopCheckpoint {
+  void Pass() override { ++rounds; }
+  std::uint64_t rounds = 0;
+};
+
+// The middle periods are 2 to P - 1, each one round of the loop: none where
+// P < 3, and up to the last whole number below P where P is not whole.
+TEST(UnitCost, EveryMiddlePeriodIsOneRoundOfTheLoop) {
+  struct Case {
+    float N, r;
+    std::uint64_t rounds;
   };
-  EXPECT_EQ(ks(1.0f), std::vector<long double>{});
-  EXPECT_EQ(ks(2.0f), (std::vector<long double>{2}));
-  EXPECT_EQ(ks(3.0f), (std::vector<long double>{2, 3}));
-  EXPECT_EQ(ks(4.5f), (std::vector<long double>{2, 3, 4}));
-  // Stops when asked.
+  const Case cases[] = {
+      {2, 1, 0},    // P = 2: periods 1 and 2, the last
+      {3, 1, 1},    // P = 3: period 2
+      {4, 1, 2},    // P = 4: periods 2 and 3
+      {5.5f, 1, 3}, // 6 units by 1: P = 5.5, periods 2, 3 and 4
+      {7, 2, 2},    // 7 units by 2: P = 4, periods 2 and 3
+  };
+  for (const Case& c : cases) {
+    RoundCounter counter;
+    const UnitCostResult result = ComputeUnitCost(With({c.N, c.r, 100, 0.8f, 10, 5, 50, 10}), &counter);
+    EXPECT_TRUE(result.UnitCost.HasValue()) << c.N << " by " << c.r;
+    EXPECT_EQ(counter.rounds, c.rounds) << c.N << " by " << c.r;
+  }
+}
+
+// Stops when asked.
+TEST(UnitCost, MiddlePeriodCounterStopsWhenAsked) {
   int rounds = 0;
   EXPECT_FALSE(ForEachMiddlePeriod(100.0f, [&](long double) { return ++rounds < 3; }));
   EXPECT_EQ(rounds, 3);
 }
 
+// The counter by itself: through the model, 2^24 periods take seconds.
 TEST(UnitCost, MiddlePeriodCounterGoesOnPastTwoToThe24) {
   // A float counter stops at 16777216, where adding 1 no longer changes it,
   // and never reaches 16777218.

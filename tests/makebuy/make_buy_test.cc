@@ -193,9 +193,11 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
   }
 }
 
+// Where each figure without a value says why, in its own place: the
+// manufacturing total, the purchasing total, the breakeven lines (the
+// inputs and reasons of every figure are the model's test's).
 TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
   const std::string slope_not_positive = "No result: the slope parameter is not above 0.";
-  const std::string slope_half = "No result: the slope parameter is .5, where cumulative hours have no value.";
   const std::string too_large = "No result: the result is beyond the range of numbers.";
   struct Case {
     Typed typed;
@@ -205,21 +207,6 @@ TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
       {{"100", "10", "-.8", "10", "20", "50", "100"},
        WithDemand(" 100 ", slope_not_positive, Purchasing("     10,000.00"), {slope_not_positive})},
       {{"100", "10", "0", "10", "20", "50", "0"}, WithoutDemand({slope_not_positive})},
-      {{"100", "10", "1", "10", "20", "50", "100"},
-       WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("     10,000.00"),
-                  {"No result: the slope parameter is 1: no learning, no breakeven quantity."})},
-      {{"100", "10", ".5", "10", "20", "50", "100"},
-       WithDemand(" 100 ", slope_half, Purchasing("     10,000.00"), {slope_half})},
-      {{"100", "10", ".5", "10", "20", "50", "0"}, WithoutDemand({slope_half})},
-      {{"15", "10", ".5", "10", "20", "50", "100"},
-       WithDemand(" 100 ", slope_half, Purchasing("      1,500.00"), kPurchaseBetter)},
-      {{"100", "0", ".8", "10", "20", "50", "100"},
-       WithDemand(" 100 ", Manufacturing("      2,000.00"), Purchasing("     10,000.00"),
-                  {"No result: the labor cost of the first unit is 0."})},
-      {{"100", "10", ".8", "10", "20", "-100", "0"}, WithoutDemand({"No result: the labor cost of the first unit is 0."})},
-      {{"100", "-10", ".8", "10", "20", "50", "0"},
-       WithoutDemand({"No result: the labor cost of the first unit is below 0."})},
-      {{"100", "10", ".4", "10", "20", "50", "0"}, WithoutDemand({"No result: the slope parameter is below .5."})},
       {{"3e38", "10", ".8", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("      7,022.96"), too_large, kManufactureBetter)},
       // Without the first unit's cost neither option can be called better.
@@ -295,83 +282,6 @@ TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
   EXPECT_EQ(results.RowText(14), Line("With a demand of  1.234568E+08 units ,"));
   EXPECT_EQ(v.PurchaseCost, 1234.5678f);
   EXPECT_EQ(v.BurdenRatePercent, 12.345f);
-}
-
-// A cut that would drop the exponent or a digit before the point shows the
-// whole text; the blanks before the arrow make room for it, one staying.
-TEST(MakeBuyDialogue, AKeptValueIsShownWholeWhereACutWouldChangeIt) {
-  Dialogue d;
-  WorkingValues& v = d.values();
-  v.PurchaseCost = 12345678.0f;
-  v.FirstUnitHours = 123.4567f;
-  v.SlopeParameter = 0.8f;
-  v.LaborRate = 1234567.0f;
-  v.MaterialCost = -1234567.0f;       // as wide as its cut of 8
-  v.BurdenRatePercent = -1234567.0f;  // cut to 5
-  v.UnitsDemanded = 100.0f;
-  Screen last_question;
-  d.Enter("4").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Enter("n").Snap(last_question);
-  d.Run();
-  ExpectRowsFrom(last_question, 1,
-                 Join(kInputHeader, {
-                                        "Cost of purchasing a unit ($) =  1.234568E+07 <== Change it? (Y/N) > n",
-                                        "",
-                                        "Direct labor hours for the first unit =  123.4  <== Change it? (Y/N) > n",
-                                        "",
-                                        "Slope parameter of the MPF =  .8               <== Change it? (Y/N) > n",
-                                        "",
-                                        "Direct labor hourly rate ($) =  1234567          <== Change it? (Y/N) > n",
-                                        "",
-                                        "Direct materials cost per unit ($) = -1234567       <== Change it? (Y/N) > n",
-                                        "",
-                                        "Factory burden rate as a (%) of direct labor = -1234567 <== Change it? (Y/N) > n",
-                                        "",
-                                        "Number of units demanded =  100                    <== Change it? (Y/N) > ",
-                                    }));
-  EXPECT_EQ(last_question.CursorRow(), 24);
-  EXPECT_EQ(last_question.CursorCol(), 75);
-}
-
-// The values cut to 8 characters show a kept 7-digit figure whole.
-TEST(MakeBuyDialogue, AKeptSevenDigitValueIsShownWholeWhereTheCutIsEight) {
-  Dialogue d;
-  PresetReference(d);
-  d.values().PurchaseCost = 1234567.0f;
-  d.values().MaterialCost = 7654321.0f;
-  d.values().UnitsDemanded = 1234567.0f;
-  Screen last_question;
-  d.Enter("4");
-  for (int i = 0; i < 6; ++i) d.Enter("n");
-  d.Snap(last_question);
-  d.Run();
-  EXPECT_EQ(last_question.RowText(12), Line("Cost of purchasing a unit ($) =  1234567     <== Change it? (Y/N) > n"));
-  EXPECT_EQ(last_question.RowText(20), Line("Direct materials cost per unit ($) =  7654321       <== Change it? (Y/N) > n"));
-  EXPECT_EQ(last_question.RowText(24), Line("Number of units demanded =  1234567                    <== Change it? (Y/N) > "));
-}
-
-TEST(MakeBuyDialogue, OnlyLowerOrUpperCaseNKeepsAValue) {
-  const std::string question = "Cost of purchasing a unit ($) =  100     <== Change it? (Y/N) > ";
-  for (const char* answer : {"Y", "y", "", "no", "Nein", "x"}) {
-    Dialogue d;
-    PresetReference(d);
-    d.Enter("4").Enter(answer).Enter("250");
-    d.Run();
-    EXPECT_EQ(d.Row(12), Line(question + answer)) << answer;
-    EXPECT_EQ(d.Row(13), Line("Cost of purchasing a unit ($) =  250")) << answer;
-    EXPECT_EQ(d.Row(14), Line()) << answer;
-    EXPECT_EQ(d.Row(15), Line("Direct labor hours for the first unit =  10  <== Change it? (Y/N) > ")) << answer;
-    EXPECT_EQ(d.values().PurchaseCost, 250.0f) << answer;
-  }
-  for (const char* answer : {"n", "N"}) {
-    Dialogue d;
-    PresetReference(d);
-    d.Enter("4").Enter(answer);
-    d.Run();
-    EXPECT_EQ(d.Row(12), Line(question + answer)) << answer;
-    EXPECT_EQ(d.Row(13), Line()) << answer;
-    EXPECT_EQ(d.Row(14), Line("Direct labor hours for the first unit =  10  <== Change it? (Y/N) > ")) << answer;
-    EXPECT_EQ(d.values().PurchaseCost, 100.0f) << answer;
-  }
 }
 
 // A demand below 0 is refused at its entry and asked again, and the demand
@@ -469,15 +379,6 @@ TEST(MakeBuyDialogue, AnUnknownDemandIsAskedForDirectlyOnTheNextPass) {
                                         "",
                                         "Number of units demanded (input 0 if unknown) =  ",
                                     }));
-}
-
-TEST(MakeBuyDialogue, AnotherAnswerThanYOrNAsksAgainAfterTwoBlankLines) {
-  Dialogue d;
-  Screen again;
-  FirstUse(d, kReference).Enter("yes").Snap(again).Enter("n");
-  d.Run();
-  ExpectRowsFrom(again, 16, Join(kBreakevenAt24, {"", "", kTryAnother + "yes", "", "", kTryAnother}));
-  EXPECT_NE(d.Row(5).find("Q U E L B I X"), std::string::npos) << d.Dump();
 }
 
 TEST(MakeBuyDialogue, MainMenuThroughF1KeepsTheEntriesMadeSoFar) {

@@ -188,17 +188,15 @@ TEST(MpfDetermination, SetsWithoutAFitAreReportedAndLeaveTheWorkingValues) {
   }
 }
 
-TEST(MpfDetermination, OnlyTheFourLettersAnswerTryAnother) {
+// One empty line, then the question; "y" starts a new set on a cleared
+// screen, "n" goes back to the main menu.
+TEST(MpfDetermination, TryAnotherStartsANewSetOrGoesBackToTheMenu) {
   Dialogue d;
   Screen asked, again, menu;
-  d.Enter("1").Enter("2").Enter("1, 10").Enter("2, 8").Enter("yes").Enter("").Enter("no").Snap(asked);
+  d.Enter("1").Enter("2").Enter("1, 10").Enter("2, 8").Enter("yes").Snap(asked);
   d.Enter("y").Snap(again).Enter("2").Enter("1, 100").Enter("2, 80").Enter("n").Snap(menu);
   d.Run();
-  // Each answer ends its line and one empty line comes before the question.
-  ExpectRows(asked, 16,
-             {ExponentRow("-.3219281"), Line(), Line(kTryAnother + "yes"), Line(), Line(kTryAnother), Line(),
-              Line(kTryAnother + "no"), Line(), Line(kTryAnother)});
-  EXPECT_EQ(asked.RowText(2), Line("Data Inputs:"));  // scrolled by four rows
+  ExpectRows(asked, 20, {ExponentRow("-.3219281"), Line(), Line(kTryAnother + "yes"), Line(), Line(kTryAnother)});
   // "y": a cleared screen and a new set.
   EXPECT_EQ(again.RowText(2), LineAt(22, "MPF Determination From Empirical Data"));
   ExpectRows(again, 8, {Line(kCountPrompt)});

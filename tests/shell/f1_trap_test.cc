@@ -43,10 +43,20 @@ TEST(F1Trap, OtherFunctionKeysAndControlKeysBringNoPrompt) {
   EXPECT_EQ(typed.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
 }
 
+// The screen the program ends on: cleared, with the function-key line.
+void ExpectTheEnd(const Dialogue& d) {
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r << d.Dump();
+  EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+}
+
 TEST(F1Trap, ContinueCarriesOutTheTypedChoice) {
   Dialogue d;
-  d.Type("5").F1().Enter().Enter("1");
-  EXPECT_EQ(d.Run(), 0);  // choice 5, checked after the prompt
+  Screen prompt;
+  d.Type("5").F1().Enter().Type("1").Snap(prompt).Enter();
+  EXPECT_EQ(d.Run(), 0);
+  EXPECT_EQ(prompt.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
+  EXPECT_EQ(prompt.RowText(20), OverFrame(std::string(kOptions) + "1"));
+  ExpectTheEnd(d);  // choice 5, carried out after the prompt
 }
 
 TEST(F1Trap, MainMenuDrawsTheMenuAgain) {
@@ -94,8 +104,15 @@ TEST(F1Trap, SeveralPressesBringOnePrompt) {
 
 TEST(F1Trap, PressDuringThePromptDoesNothing) {
   Dialogue d;
-  d.Type("5").F1().Enter().Type("1").F1().Enter();
+  Screen prompt;
+  d.Type("5").F1().Enter().Type("1").F1().Snap(prompt).Enter();
   EXPECT_EQ(d.Run(), 0);
+  // The press reaches neither the line nor a second prompt.
+  EXPECT_EQ(prompt.RowText(20), OverFrame(std::string(kOptions) + "1"));
+  EXPECT_EQ(prompt.RowText(21), Line(" ║" + std::string(74, ' ') + "║"));
+  EXPECT_EQ(prompt.CursorRow(), 20);
+  EXPECT_EQ(prompt.CursorCol(), 45);  // right after the "1"
+  ExpectTheEnd(d);
 }
 
 TEST(F1Trap, AbandoningManyTimesLeavesNothingBehind) {

@@ -8,35 +8,14 @@ namespace {
 
 using namespace test;
 
-// One ReadEntry of one text, fed from a script of keys.
-struct EntryRig {
-  F1Trap trap;
-  ScriptedKeyboard keys{trap};
-  CountingDisplay display;
-  Console con{keys, trap, &display};
-
-  EntryRig& Type(std::string_view s) {
-    for (char c : s) keys.Add(Key::Char(static_cast<unsigned char>(c)));
-    return *this;
-  }
-  EntryRig& Press(KeyCode code, int times = 1) {
-    for (int i = 0; i < times; ++i) keys.Add(Key::Of(code));
-    return *this;
-  }
-  std::string ReadAt(int row, int col, std::string_view prompt = "> ") {
-    Press(KeyCode::kEnter);
-    con.MoveCursor(row, col);
-    return con.ReadText(prompt);
-  }
-  std::string Row(int r) const { return con.screen().RowText(r); }
-};
-
-class ReadEntryTest : public ::testing::Test, public EntryRig {};
+// One entry by itself: the harness's console, its lines read with
+// ReadLineAt.
+class ReadEntryTest : public ::testing::Test, public Dialogue {};
 
 TEST_F(ReadEntryTest, EditingKeys) {
   struct Case {
     const char* name;
-    std::function<void(EntryRig&)> keys;
+    std::function<void(Dialogue&)> keys;
     const char* text;
   };
   using K = KeyCode;
@@ -56,29 +35,29 @@ TEST_F(ReadEntryTest, EditingKeys) {
       {"esc", [](auto& t) { t.Type("abcdef").Press(K::kEsc).Type("x"); }, "x"},
       {"tab", [](auto& t) { t.Type("ab").Press(K::kTab).Type("c"); }, "ab      c"},
       {"tab at a multiple of 8", [](auto& t) { t.Type("12345678").Press(K::kTab).Type("c"); }, "12345678        c"},
-      {"function keys do nothing", [](auto& t) { t.Type("a"); t.keys.Add(Key::Function(5)); t.keys.Add(Key::Function(1)); t.Type("b"); }, "ab"},
-      {"non-ASCII is ignored", [](auto& t) { t.Type("a"); t.keys.Add(Key::Char(U'é')); t.Type("b"); }, "ab"},
+      {"function keys do nothing", [](auto& t) { t.Type("a"); t.Press(Key::Function(5)); t.Press(Key::Function(1)); t.Type("b"); }, "ab"},
+      {"non-ASCII is ignored", [](auto& t) { t.Type("a"); t.Press(Key::Char(U'é')); t.Type("b"); }, "ab"},
   };
   for (const auto& c : cases) {
-    EntryRig t;
+    Dialogue t;
     c.keys(t);
-    EXPECT_EQ(t.ReadAt(3, 1), c.text) << c.name;
+    EXPECT_EQ(t.ReadLineAt(3, 1), c.text) << c.name;
     EXPECT_EQ(t.Row(3), Line(std::string("> ") + c.text)) << c.name;
   }
 }
 
 TEST_F(ReadEntryTest, DeletedCharactersAreBlankedOnTheScreen) {
   Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kDelete, 2);
-  EXPECT_EQ(ReadAt(5, 10), "cdef");
+  EXPECT_EQ(ReadLineAt(5, 10), "cdef");
   EXPECT_EQ(Row(5), LineAt(10, "> cdef"));
-  EXPECT_EQ(con.screen().CursorRow(), 6);
-  EXPECT_EQ(con.screen().CursorCol(), 1);
+  EXPECT_EQ(screen().CursorRow(), 6);
+  EXPECT_EQ(screen().CursorCol(), 1);
 }
 
 TEST_F(ReadEntryTest, UpAndDownBeepAndChangeNothing) {
   Type("ab").Press(KeyCode::kUp).Press(KeyCode::kDown).Type("c");
-  EXPECT_EQ(ReadAt(1, 1), "abc");
-  EXPECT_EQ(display.beeps, 2);
+  EXPECT_EQ(ReadLineAt(1, 1), "abc");
+  EXPECT_EQ(beeps(), 2);
 }
 
 TEST_F(ReadEntryTest, TheLineHoldsAtMost255Characters) {
@@ -86,46 +65,46 @@ TEST_F(ReadEntryTest, TheLineHoldsAtMost255Characters) {
   Press(KeyCode::kRight);                   // would add a blank: refused
   Press(KeyCode::kHome).Type("c");          // overwriting is fine
   Press(KeyCode::kInsert).Type("d");        // inserting is not
-  std::string text = ReadAt(1, 1, "");
+  std::string text = ReadLineAt(1, 1, "");
   EXPECT_EQ(text, "c" + std::string(254, 'a'));
-  EXPECT_EQ(display.beeps, 3);
+  EXPECT_EQ(beeps(), 3);
 }
 
 TEST_F(ReadEntryTest, ATabThatWouldPassTheLimitIsRefusedWhole) {
   Type("z" + std::string(249, 'a')).Press(KeyCode::kTab);   // 6 blanks: 256 characters
   Press(KeyCode::kHome).Press(KeyCode::kRight).Press(KeyCode::kTab);  // overwrites 7: fine
-  std::string text = ReadAt(1, 1, "");
+  std::string text = ReadLineAt(1, 1, "");
   EXPECT_EQ(text, "z" + std::string(7, ' ') + std::string(242, 'a'));
-  EXPECT_EQ(display.beeps, 1);
+  EXPECT_EQ(beeps(), 1);
 }
 
 TEST_F(ReadEntryTest, TypedLineWrapsAndScrollsLikeText) {
-  con.MoveCursor(1, 1);
-  con.WriteText("top", true);
+  console().MoveCursor(1, 1);
+  console().WriteText("top", true);
   Type(std::string(75, 'x') + "yz");
-  EXPECT_EQ(ReadAt(24, 1, "prompt: "), std::string(75, 'x') + "yz");
+  EXPECT_EQ(ReadLineAt(24, 1, "prompt: "), std::string(75, 'x') + "yz");
   EXPECT_EQ(Row(22), Line("prompt: " + std::string(72, 'x')));
   EXPECT_EQ(Row(23), Line("xxxyz"));
   EXPECT_EQ(Row(24), Line());
-  EXPECT_EQ(con.screen().CursorRow(), 24);
-  EXPECT_EQ(con.screen().CursorCol(), 1);
+  EXPECT_EQ(screen().CursorRow(), 24);
+  EXPECT_EQ(screen().CursorCol(), 1);
   EXPECT_EQ(Row(1), Line());  // "top" was scrolled away twice over
 }
 
 TEST_F(ReadEntryTest, ALineThatFillsRowEndsOnTheNextRow) {
   Type(std::string(78, 'x'));
-  EXPECT_EQ(ReadAt(10, 1), std::string(78, 'x'));
-  EXPECT_EQ(con.screen().CursorRow(), 11);
-  EXPECT_EQ(con.screen().CursorCol(), 1);
+  EXPECT_EQ(ReadLineAt(10, 1), std::string(78, 'x'));
+  EXPECT_EQ(screen().CursorRow(), 11);
+  EXPECT_EQ(screen().CursorCol(), 1);
 }
 
 TEST_F(ReadEntryTest, CtrlTTogglesTheKeyLine) {
-  con.SetKeyLine(false);
+  console().SetKeyLine(false);
   Type("a").Press(KeyCode::kCtrlT);
-  EXPECT_EQ(ReadAt(1, 1), "a");
+  EXPECT_EQ(ReadLineAt(1, 1), "a");
   EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
   Type("b").Press(KeyCode::kCtrlT);
-  EXPECT_EQ(ReadAt(2, 1), "b");
+  EXPECT_EQ(ReadLineAt(2, 1), "b");
   EXPECT_EQ(Row(25), Line());
 }
 
@@ -134,33 +113,33 @@ TEST_F(ReadEntryTest, CtrlTTogglesTheKeyLine) {
 // the row after the typed text.
 TEST_F(ReadEntryTest, LineStartingPastTheEndOfTheRow) {
   for (int row : {10, 24}) {
-    EntryRig t;
+    Dialogue t;
     t.Type("42");
     std::string prompt(78, 'p');
-    EXPECT_EQ(t.ReadAt(row, 3, prompt), "42") << row;
+    EXPECT_EQ(t.ReadLineAt(row, 3, prompt), "42") << row;
     int typed_row = row == 24 ? 23 : row + 1;  // on row 24 it scrolled twice
     EXPECT_EQ(t.Row(typed_row - 1), Line("  " + prompt)) << row;
     EXPECT_EQ(t.Row(typed_row), Line("42")) << row;
-    EXPECT_EQ(t.con.screen().CursorRow(), row == 24 ? 24 : row + 2) << row;
-    EXPECT_EQ(t.con.screen().CursorCol(), 1) << row;
+    EXPECT_EQ(t.screen().CursorRow(), row == 24 ? 24 : row + 2) << row;
+    EXPECT_EQ(t.screen().CursorCol(), 1) << row;
   }
 }
 
 TEST_F(ReadEntryTest, TypedTextAndMessagesTakeTheCurrentColour) {
-  con.SetForeground(10);
+  console().SetForeground(10);
   Type("x").Press(KeyCode::kEnter).Type("1").Press(KeyCode::kEnter);
-  con.MoveCursor(1, 1);
-  EXPECT_EQ(con.ReadNumber("> "), 1.0f);
+  console().MoveCursor(1, 1);
+  EXPECT_EQ(console().ReadNumber("> "), 1.0f);
   for (int r : {1, 3, 4}) {
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(con.screen().At(r, c).colour, 10) << r << "," << c;
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(screen().At(r, c).colour, 10) << r << "," << c;
   }
   EXPECT_EQ(Row(3), Line("Redo from start"));
 }
 
 TEST_F(ReadEntryTest, RefusedLineIsTypedAgainBelowTheMessage) {
   Type("x").Press(KeyCode::kEnter).Type("1E39").Press(KeyCode::kEnter).Type(" 42 ").Press(KeyCode::kEnter);
-  con.MoveCursor(3, 40);
-  EXPECT_EQ(con.ReadNumber("Number? "), 42.0f);
+  console().MoveCursor(3, 40);
+  EXPECT_EQ(console().ReadNumber("Number? "), 42.0f);
   EXPECT_EQ(Row(3), LineAt(40, "Number? x"));
   EXPECT_EQ(Row(4), Line());
   EXPECT_EQ(Row(5), Line("Redo from start"));
@@ -169,28 +148,28 @@ TEST_F(ReadEntryTest, RefusedLineIsTypedAgainBelowTheMessage) {
   EXPECT_EQ(Row(8), Line("Overflow"));
   EXPECT_EQ(Row(9), Line("Redo from start"));
   EXPECT_EQ(Row(10), Line("Number?  42"));
-  EXPECT_EQ(con.screen().CursorRow(), 11);
+  EXPECT_EQ(screen().CursorRow(), 11);
 }
 
 TEST_F(ReadEntryTest, CtrlCBreaksAfterTheTypedTextAndWaitsForAKey) {
   Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kCtrlC).Type("q");
-  con.MoveCursor(2, 1);
+  console().MoveCursor(2, 1);
   try {
-    con.ReadText("> ");
+    console().ReadText("> ");
     FAIL() << "Ctrl+C must end the program";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, kBreakExitStatus);
   }
   EXPECT_EQ(Row(2), Line("> abcdef*Break*"));
   EXPECT_EQ(Row(3), Line("Hit any key to return to system"));
-  EXPECT_EQ(con.screen().CursorRow(), 4);
-  EXPECT_TRUE(keys.Exhausted());
+  EXPECT_EQ(screen().CursorRow(), 4);
+  EXPECT_TRUE(ScriptDone());
 }
 
 TEST_F(ReadEntryTest, CtrlBreakBreaksWhereTheCursorStands) {
   Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kCtrlBreak).Type("q");
-  con.MoveCursor(2, 1);
-  EXPECT_THROW(con.ReadText("> "), ProgramExit);
+  console().MoveCursor(2, 1);
+  EXPECT_THROW(console().ReadText("> "), ProgramExit);
   EXPECT_EQ(Row(2), Line("> *Break*"));
 }
 

@@ -680,45 +680,19 @@ struct VtDisplay : Display {
   std::size_t ending_from = std::string::npos;  // where the end began
 };
 
-struct Program {
-  explicit Program(const Term& t) : term(t), display(t) {}
-  Program& Type(std::string_view text) {
-    for (char c : text) keys.Add(Key::Char(static_cast<unsigned char>(c)));
-    return *this;
-  }
-  Program& Press(KeyCode code) {
-    keys.Add(Key::Of(code));
-    return *this;
-  }
-  // Runs `check` when the program waits for the next key.
-  Program& Then(std::function<void()> check) {
-    keys.Add(std::move(check));
-    return *this;
-  }
-  // Runs the program until it ends; then shows its last screen, as main()
-  // does. The exit status.
-  std::optional<int> Run() {
-    try {
-      RunMainMenu(session, kCalculations);
-    } catch (const test::ScriptExhausted&) {
-      return std::nullopt;
-    } catch (const ProgramExit& exit) {
-      display.Present(console.screen());
-      return exit.status;
-    }
-  }
+// The dialogue harness with the test terminal as its display.
+struct OnTheTerminal {
+  explicit OnTheTerminal(const Term& t) : term(t), display(t) {}
+  Term term;
+  VtDisplay display;
+};
+struct Program : OnTheTerminal, test::Dialogue {
+  explicit Program(const Term& t) : OnTheTerminal(t), Dialogue(kCalculations, &display) {}
   const VtInterpreter& vt() const { return display.drawn.vt; }
   // What was written from the start of the end on.
   std::string End() const {
     return display.ending_from == std::string::npos ? std::string() : display.sent.substr(display.ending_from);
   }
-
-  Term term;
-  F1Trap trap;
-  test::ScriptedKeyboard keys{trap};
-  VtDisplay display;
-  Console console{keys, trap, &display};
-  Session session{console};
 };
 
 // After the end, the whole terminal (the screen and what lies outside it)
@@ -767,7 +741,7 @@ TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
     SCOPED_TRACE(t.Name());
     Program p(t);
     p.Then([&p] {
-       ExpectShows(p.vt(), p.console.screen(), p.term);
+       ExpectShows(p.vt(), p.console().screen(), p.term);
        EXPECT_EQ(p.vt().Foreground(), 7);
        EXPECT_EQ(p.vt().CursorShape(), 4);
      })
@@ -792,7 +766,7 @@ TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
     auto check = [&p](int cursor_row) {
       const VtInterpreter& vt = p.vt();
       EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
-      const Screen& s = p.console.screen();
+      const Screen& s = p.console().screen();
       for (int row = 1; row <= Screen::kRows; ++row)
         EXPECT_EQ(vt.RowText(row).substr(0, ExpectedText(s, row, p.term.utf8).size()), ExpectedText(s, row, p.term.utf8)) << row;
       for (int row = 1; row <= p.term.rows; ++row) {
@@ -826,12 +800,12 @@ TEST(ProgramOnTheTerminal, EveryRowOfALongOutputReachesTheScrollback) {
   for (const Term& t : {kBce, kNoBce}) {
     SCOPED_TRACE(t.Name());
     Program p(t);
-    p.console.SetKeyLine(false);
-    p.console.ClearScreen();
-    p.console.Flush();
-    for (int i = 1; i <= 300; ++i) p.console.WriteText("Row " + std::to_string(i), true);
-    p.console.Flush();
-    ExpectShows(p.vt(), p.console.screen(), t);
+    p.console().SetKeyLine(false);
+    p.console().ClearScreen();
+    p.console().Flush();
+    for (int i = 1; i <= 300; ++i) p.console().WriteText("Row " + std::to_string(i), true);
+    p.console().Flush();
+    ExpectShows(p.vt(), p.console().screen(), t);
     std::vector<std::string> expected;
     for (int i = 1; i <= 300 - 23; ++i) expected.push_back(Line("Row " + std::to_string(i)));
     EXPECT_EQ(p.vt().History(), expected);

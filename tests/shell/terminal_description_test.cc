@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
@@ -132,7 +133,6 @@ TEST_F(TerminalDescriptionTest, ReadsBothFormats) {
       e.long_numbers = long_numbers;
       auto d = ReadTerminfoFile(Put("db", "t", "test", Compiled(e)));
       ASSERT_TRUE(d.has_value());
-      EXPECT_TRUE(d->found);
       EXPECT_EQ(d->positions_cursor, c.positions);
       EXPECT_EQ(d->fills_erased, c.fills);
     }
@@ -160,16 +160,13 @@ TEST_F(TerminalDescriptionTest, LooksInTheFoldersInOrderUnderTheLetterOrItsCode)
   without.booleans = {};
   Put("first", "78", "xyz", Compiled(with_bce));
   Put("second", "x", "xyz", Compiled(without));
-  Put("second", "a", "abc", Compiled(without));
+  Put("second", "a", "abc", Compiled(with_bce));
   const std::vector<std::string> folders = {Folder("missing"), Folder("first"), Folder("second")};
   EXPECT_TRUE(DescribeTerminal("xyz", folders).fills_erased);
   EXPECT_FALSE(DescribeTerminal("xyz", {Folder("second"), Folder("first")}).fills_erased);
-  TerminalDescription abc = DescribeTerminal("abc", folders);
-  EXPECT_TRUE(abc.found);
-  EXPECT_TRUE(abc.positions_cursor);
-  EXPECT_FALSE(abc.fills_erased);
+  EXPECT_TRUE(DescribeTerminal("abc", folders).fills_erased);  // found in the last folder
   // A name with a "/" is never looked up as a path.
-  EXPECT_FALSE(DescribeTerminal("../second/a/abc", {Folder("first")}).found);
+  EXPECT_FALSE(DescribeTerminal("../second/a/abc", {Folder("first")}).fills_erased);
 }
 
 TEST_F(TerminalDescriptionTest, NoDescriptionMeansNoBackgroundErase) {
@@ -177,7 +174,6 @@ TEST_F(TerminalDescriptionTest, NoDescriptionMeansNoBackgroundErase) {
   for (const char* term : {"xterm-unknown", "screen", "screen.xterm-256color", "tmux-256color"}) {
     SCOPED_TRACE(term);
     TerminalDescription d = DescribeTerminal(term, none);
-    EXPECT_FALSE(d.found);
     EXPECT_TRUE(d.positions_cursor);
     EXPECT_FALSE(d.fills_erased);
   }
@@ -252,12 +248,21 @@ TEST(InstalledDescriptions, XtermHasBackgroundEraseScreenHasNot) {
     bool positions;
     bool fills;
   };
+  // Whether the system's library would find a description of `term`.
+  auto installed = [&folders](const std::string& term) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+    for (const std::string& folder : folders)
+      for (const std::string& letter : {term.substr(0, 1), std::string(hex)})
+        if (ReadTerminfoFile(folder + "/" + letter + "/" + term)) return true;
+    return false;
+  };
   int found = 0;
   for (const Case& c : {Case{"xterm", true, true}, Case{"xterm-256color", true, true}, Case{"linux", true, true},
                         Case{"screen", true, false}, Case{"screen-256color", true, false},
                         Case{"tmux-256color", true, false}, Case{"vt100", true, false}}) {
+    if (!installed(c.term)) continue;
     TerminalDescription d = DescribeTerminal(c.term, folders);
-    if (!d.found) continue;
     ++found;
     EXPECT_EQ(d.positions_cursor, c.positions) << c.term;
     EXPECT_EQ(d.fills_erased, c.fills) << c.term;

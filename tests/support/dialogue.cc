@@ -61,7 +61,10 @@ Key ScriptedKeyboard::WaitKey() {
   }
 }
 
-Dialogue::Dialogue(Calculations calculations) : calculations_(calculations) {
+Dialogue::Dialogue(Calculations calculations, Display* display)
+    : calculations_(calculations),
+      display_(display != nullptr ? display : &counting_),
+      console_(keyboard_, trap_, display_) {
   session_.SetPollProbe([this] {
     ++polls_;
     if (poll_action_ && polls_ == poll_action_at_) {
@@ -127,16 +130,33 @@ Dialogue& Dialogue::PressAtStart(Key key) {
 }
 
 std::optional<int> Dialogue::Run() {
+  return RunOn([this](Session& s) { RunMainMenu(s, calculations_); });
+}
+
+std::optional<int> Dialogue::RunOn(const std::function<void(Session&)>& body) {
   for (auto it = at_start_.rbegin(); it != at_start_.rend(); ++it)
     if (!(it->IsF1() && trap_.Catch())) keyboard_.AddFront(ScriptedKeyboard::Passed{*it});
+  at_start_.clear();
   try {
-    RunMainMenu(session_, calculations_);
+    body(session_);
   } catch (const ScriptExhausted&) {
     return std::nullopt;
   } catch (const ProgramExit& e) {
+    display_->Present(console_.screen());
     exit_status_ = e.status;
     return e.status;
   }
+  return std::nullopt;
+}
+
+std::string Dialogue::ReadLineAt(int row, int col, std::string_view prompt) {
+  Press(KeyCode::kEnter);
+  std::string text;
+  RunOn([&](Session& s) {
+    s.console().MoveCursor(row, col);
+    text = s.console().ReadText(prompt);
+  });
+  return text;
 }
 
 std::string Dialogue::RowColours(int row) const {

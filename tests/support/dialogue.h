@@ -61,10 +61,17 @@ class CountingDisplay : public Display {
   int beeps = 0;
 };
 
+// The one test harness: the real session and console with a scripted
+// keyboard. It runs the program from its main menu (Run), or any part of it
+// on the session (RunOn, ReadLineAt), and reads the logical screen back. Its
+// display counts beeps and shows nothing, unless a test gives it one (the
+// test terminal of the renderer's tests).
 class Dialogue {
  public:
-  // The program's own calculations on the menu, or others (a menu test's).
-  explicit Dialogue(Calculations calculations = kCalculations);
+  // The program's own calculations on the menu, or others (a test's own
+  // table); `display`, where given, shows the screen in place of the
+  // counting one.
+  explicit Dialogue(Calculations calculations = kCalculations, Display* display = nullptr);
 
   // Keys, in order. Every character of `text` is one key.
   Dialogue& Type(std::string_view text);
@@ -94,8 +101,16 @@ class Dialogue {
   long polls() const { return polls_; }
 
   // Runs RunMainMenu until the program ends or the script runs out.
-  // Returns the exit status, or nullopt when the script ran out.
+  // Returns the exit status, or nullopt when the script ran out. At the end
+  // the display is brought up to date, as main() does.
   std::optional<int> Run();
+  // The same for `body` in place of the menu (nullopt also when it returns).
+  std::optional<int> RunOn(const std::function<void(Session&)>& body);
+  // Presses Enter after the keys so far, moves the cursor to (row, col) and
+  // reads one line of text straight from the console: one entry by itself.
+  std::string ReadLineAt(int row, int col, std::string_view prompt = "> ");
+  // Whether every key of the script has been taken.
+  bool ScriptDone() const { return keyboard_.Exhausted(); }
 
   // The screen afterwards.
   std::string Row(int row) const { return console_.screen().RowText(row); }
@@ -109,15 +124,16 @@ class Dialogue {
   WorkingValues& values() { return session_.StartingValues(); }
   Session& session() { return session_; }
   Console& console() { return console_; }
-  int beeps() const { return display_.beeps; }
+  int beeps() const { return counting_.beeps; }  // with the counting display
   std::optional<int> exit_status() const { return exit_status_; }
 
  private:
   Calculations calculations_;
   F1Trap trap_;
   ScriptedKeyboard keyboard_{trap_};
-  CountingDisplay display_;
-  Console console_{keyboard_, trap_, &display_};
+  CountingDisplay counting_;
+  Display* display_;
+  Console console_;
   Session session_{console_};
   std::optional<std::string> f1_when_;
   long polls_ = 0;
