@@ -154,5 +154,29 @@ TEST(MainMenu, OverflowIsReportedBeforeRedo) {
   EXPECT_EQ(d.Row(23), Line("Type choice: " + rule + "╝"));
 }
 
+// The menu knows no calculation: it offers and runs the table it is given,
+// and comes back after the one chosen.
+TEST(MainMenu, OffersAndRunsTheTableItIsGiven) {
+  static int ran = 0;
+  static constexpr Calculation kTable[] = {
+      {"1. First", [](Session&) { ran = 1; }},
+      {"2. Second", [](Session&) { ran = 2; }},
+      {"3. Third", [](Session& s) { ran = 3; s.console().WriteText("third ran", true); s.ReadText("> "); }},
+      {"4. Fourth", [](Session&) { ran = 4; }},
+  };
+  ran = 0;
+  Dialogue d{Calculations(kTable)};
+  Screen menu, third;
+  d.Snap(menu).Enter("3").Snap(third).Enter();
+  d.Run();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(menu.RowText(9 + 2 * i), Framed(17, kTable[i].menu_line.data()));
+  EXPECT_EQ(menu.RowText(17), Framed(17, "5. Exit program"));
+  EXPECT_EQ(ran, 3);
+  std::string written = "third ran";  // below the choice, over the frame's left side
+  written.resize(76, ' ');
+  EXPECT_EQ(third.RowText(21), Line(written + "║")) << DumpScreen(third);
+  EXPECT_EQ(d.Row(19), Framed(17, "Type choice: "));  // the menu again
+}
+
 }  // namespace
 }  // namespace quelbix
