@@ -92,7 +92,7 @@ QUELBIX_NOT_FUZZED void CheckShows(const Screen& s, const VtInterpreter& vt, boo
   if (!vt.CursorVisible()) Fail("the cursor is hidden after a frame", s, vt);
   if (vt.CursorShape() != (s.InsertCursor() ? 2 : 4)) Fail("the cursor's shape is not the editor's mode", s, vt);
   if (vt.Foreground() != kTerminalColour[s.Foreground()]) Fail("the colour in force is not the entry's", s, vt);
-  if (vt.Autowrap()) Fail("autowrap is on while the program runs", s, vt);
+  if (!vt.Autowrap()) Fail("autowrap is off while the program runs", s, vt);
   if (vt.ScrollTop() != 1 || vt.ScrollBottom() != size.rows) Fail("the whole screen does not scroll", s, vt);
 }
 

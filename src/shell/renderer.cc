@@ -128,10 +128,10 @@ void Renderer::Present(const Screen& screen, std::string& out) {
 }
 
 void Renderer::Redraw(const Screen& screen, std::string& out) {
-  // Cursor hidden, origin mode off, autowrap off; ASCII character set;
+  // Cursor hidden, origin mode off, autowrap on; ASCII character set;
   // replace mode; the whole screen scrolls (this also homes the cursor);
   // black, or at the end the terminal's own colours; cleared.
-  out += "\x1b[?6;7;25l\x0f\x1b(B\x1b[4l\x1b[r";
+  out += "\x1b[?6;25l\x1b[?7h\x0f\x1b(B\x1b[4l\x1b[r";
   out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
   EraseDisplay(true, out);
   colour_ = ending_ ? kOwnColours : -1;
@@ -458,8 +458,9 @@ void Renderer::Put(const Cell& cell, Cell& shown, int row, int col, std::string&
   }
   shown = cell;
   cursor_row_ = row;
-  // With autowrap off the cursor stays on column 80, but terminals differ
-  // on what the next character does there: place it afresh.
+  // After column 80 terminals differ on where the cursor is (and on what a
+  // character written next does): it is placed afresh, by a carriage return
+  // or a position, before anything more is written.
   cursor_col_ = col == kCols ? 0 : col + 1;
 }
 

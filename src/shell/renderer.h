@@ -3,8 +3,10 @@
 // shows (the front buffer) and produces only the differences, to be sent in
 // one write.
 //
-// While the program runs the terminal is kept with autowrap off (a cell in
-// column 80 of row 25 never scrolls), the 16 colours of the PC's text
+// While the program runs the terminal keeps autowrap on (tmux, for one,
+// takes in text much faster so) and a cell in column 80 of row 25 still
+// never scrolls: nothing is written after column 80 before the cursor is
+// placed afresh. The 16 colours of the PC's text
 // screen as SGR 30-37 and 90-97 on background 40, the cursor hidden while a
 // large update is painted (a small one is sent with the cursor left on), and
 // the cursor's shape showing the line editor's mode (an underline in
