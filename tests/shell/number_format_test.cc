@@ -1,8 +1,12 @@
 #include "shell/number_format.h"
 
+#include <gtest/gtest.h>
+
+#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -175,6 +179,32 @@ TEST(PictureText, TooWideForThePicture) {
     EXPECT_EQ(PictureText(c.picture, c.value), c.written)
         << "picture " << c.picture << " value " << c.value;
   }
+}
+
+// Every format starts from the magnitude's exact value rounded to 16
+// significant digits. Worked out in whole numbers, it must be what printf
+// gives for the same float: over floats of every size, and over a stretch
+// from 1024 on, where every other float's 17th digit is a 5 and the last
+// (a tie, to the even digit).
+TEST(DecimalExpansion, IsPrintfsSixteenDigits) {
+  auto printf_expansion = [](float v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15e", std::fabs(static_cast<double>(v)));
+    return std::string(buf);
+  };
+  int checked = 0;
+  auto check = [&](std::uint32_t bits) {
+    const float v = std::bit_cast<float>(bits);
+    ASSERT_EQ(DecimalExpansion(v), printf_expansion(v)) << "bits " << std::hex << bits;
+    ASSERT_EQ(DecimalExpansion(-v), printf_expansion(v)) << "bits " << std::hex << bits;
+    ++checked;
+  };
+  for (std::uint64_t bits = 1; bits <= 0x7f7fffffu; bits += 9973) check(static_cast<std::uint32_t>(bits));
+  const std::uint32_t from_1024 = std::bit_cast<std::uint32_t>(1024.0f);
+  for (std::uint32_t bits = from_1024; bits < from_1024 + 4096; ++bits) check(bits);
+  for (float v : {0.005f, 0.125f, 2.675f, 99.995f, 1.0f, 16777216.0f, FLT_MAX, FLT_MIN, 1e-7f, 1.5e-7f}) check(std::bit_cast<std::uint32_t>(v));
+  EXPECT_EQ(DecimalExpansion(0.0f), "0.000000000000000e+00");
+  EXPECT_GT(checked, 200000);
 }
 
 // The program never writes a value that is not finite; should one arrive,
