@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut wa
   const std::string term_var = "TERM=" + term;
   const std::string terminfo_var = "TERMINFO=" + folder;
   char* const env[] = {const_cast<char*>(term_var.c_str()), const_cast<char*>(terminfo_var.c_str()), nullptr};
+  // The program itself, or under the emulator of a cross build; the words
+  // made before the fork.
+  std::vector<std::string> words;
+#ifdef QUELBIX_EMULATOR
+  for (std::istringstream emulator(QUELBIX_EMULATOR); emulator >> words.emplace_back();) {
+  }
+  words.pop_back();
+#endif
+  words.emplace_back(QUELBIX_PROGRAM);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     ::setsid();
@@ -56,7 +69,7 @@ Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut wa
     for (int fd : {STDIN_FILENO, STDOUT_FILENO}) ::dup2(pty.slave, fd);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
-    ::execle(QUELBIX_PROGRAM, QUELBIX_PROGRAM, static_cast<char*>(nullptr), env);
+    ::execvpe(argv[0], argv.data(), env);
     ::_exit(127);
   }
   ::close(pty.slave);
