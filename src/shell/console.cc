@@ -52,7 +52,7 @@ void Console::SetForeground(int colour) {
 }
 
 void Console::Put(std::string_view text) {
-  for (char c : text) screen_.PutChar(static_cast<std::uint8_t>(c));
+  screen_.PutText(text);
 }
 
 // A text that does not fit in the rest of the row starts on the next one,

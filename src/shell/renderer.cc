@@ -358,7 +358,23 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
       return;
     }
     MoveTo(row, col, body);
-    Put(cell, shown[col - 1], row, col, body);
+    // The cells that differ from here on, in one run.
+    const bool erase_rest = CanErase() && shown_last - want_last > 3;
+    int end = col;
+    do {
+      const Cell& put = want[end - 1];
+      if (!Blank(put) && put.colour != colour_) SetColour(put.colour, body);
+      if (put.ch >= ' ' && put.ch < 0x7f) {
+        body.push_back(static_cast<char>(put.ch));
+      } else {
+        body += Glyph(put.ch);
+      }
+      shown[end - 1] = put;
+      ++end;
+    } while (end <= kCols && !Shows(shown[end - 1], want[end - 1]) && !(erase_rest && end > want_last));
+    cursor_row_ = row;
+    cursor_col_ = end > kCols ? 0 : end;  // after column 80: see Put
+    col = end - 1;
   }
 }
 

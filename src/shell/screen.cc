@@ -44,6 +44,19 @@ void Screen::PutChar(std::uint8_t ch) {
   ++changes_;
 }
 
+void Screen::PutText(std::string_view text) {
+  while (!text.empty()) {
+    if (col_ > kCols) LineEnd();
+    if (row_ > kTextRows) row_ = kTextRows;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(kCols + 1 - col_));
+    Cell* cell = &cells_[Index(row_, col_)];
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(colour_)};
+    col_ += static_cast<int>(n);
+    text.remove_prefix(n);
+    ++changes_;
+  }
+}
+
 void Screen::LineEnd() {
   col_ = 1;
   if (row_ >= kTextRows) {

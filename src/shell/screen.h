@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quelbix {
 
@@ -43,7 +44,7 @@ class Screen {
   // left, so that a renderer can hand them on to the terminal's scrollback:
   // row n is the n-th to leave (1 to ScrollCount()). Only the last
   // kKeptRows are kept.
-  static constexpr int kKeptRows = 256;
+  static constexpr int kKeptRows = 512;
   const Cell* ScrolledOffRow(std::uint64_t n) const {
     return &scrolled_off_[static_cast<std::size_t>((n - 1) % kKeptRows) * kCols];
   }
@@ -66,6 +67,7 @@ class Screen {
   void MoveCursor(int row, int col);
   void SetForeground(int colour);
   void PutChar(std::uint8_t ch);   // wraps first when the cursor is past the end
+  void PutText(std::string_view text);  // PutChar of each character
   void LineEnd();                  // next row, column 1; scrolls on row 24
   void SetKeyLine(bool on);
   // Puts a character at a cell without moving the cursor (line editor).
