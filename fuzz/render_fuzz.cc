@@ -50,18 +50,18 @@ constexpr std::uint8_t kFrame[] = {201, 205, 187, 186, 200, 188};
   std::abort();
 }
 
+// How the terminal should show a character.
+QUELBIX_NOT_FUZZED const char* ExpectedGlyph(std::uint8_t ch, bool utf8) {
+  if (!utf8 && (ch == 201 || ch == 187 || ch == 200 || ch == 188)) return "+";
+  if (!utf8 && ch == 205) return "-";
+  if (!utf8 && ch == 186) return "|";
+  return Cp437ToUtf8(ch);
+}
 QUELBIX_NOT_FUZZED std::string Expected(const Screen::Cell* cells, bool utf8) {
   std::string text;
-  for (int c = 0; c < Screen::kCols; ++c) {
-    std::uint8_t ch = cells[c].ch;
-    if (!utf8 && (ch == 201 || ch == 187 || ch == 200 || ch == 188)) text += "+";
-    else if (!utf8 && ch == 205) text += "-";
-    else if (!utf8 && ch == 186) text += "|";
-    else text += Cp437ToUtf8(ch);
-  }
+  for (int c = 0; c < Screen::kCols; ++c) text += ExpectedGlyph(cells[c].ch, utf8);
   return text;
 }
-QUELBIX_NOT_FUZZED std::string Expected(const Screen& s, int row, bool utf8) { return Expected(&s.At(row, 1), utf8); }
 
 struct Size {
   int rows, cols;
@@ -71,11 +71,10 @@ constexpr Size kSizes[4] = {{25, 80}, {26, 81}, {30, 90}, {25, 100}};
 QUELBIX_NOT_FUZZED void CheckShows(const Screen& s, const VtInterpreter& vt, bool utf8, bool bce, Size size) {
   if (!vt.Errors().empty()) Fail("the terminal got a sequence it does not know: " + vt.Errors()[0], s, vt);
   for (int r = 1; r <= Screen::kRows; ++r) {
-    if (vt.RowText(r).substr(0, Expected(s, r, utf8).size()) != Expected(s, r, utf8))
-      Fail("row " + std::to_string(r) + " shows other text", s, vt);
     for (int c = 1; c <= Screen::kCols; ++c) {
       const Screen::Cell& cell = s.At(r, c);
       const VtInterpreter::Cell& shown = vt.At(r, c);
+      if (shown.glyph != ExpectedGlyph(cell.ch, utf8)) Fail("row " + std::to_string(r) + " shows other text", s, vt);
       if (shown.bg != 0) Fail("a cell not on black at " + std::to_string(r) + "," + std::to_string(c), s, vt);
       if (cell.ch != ' ' && shown.fg != kTerminalColour[cell.colour & 15])
         Fail("a cell in another colour at " + std::to_string(r) + "," + std::to_string(c), s, vt);
@@ -111,10 +110,17 @@ QUELBIX_NOT_FUZZED void CheckEnd(const Screen& s, const VtInterpreter& vt, Size 
   if (vt.CursorRow() != 1 || vt.CursorCol() != 1) Fail("the cursor is elsewhere after the end", s, vt);
 }
 
-QUELBIX_NOT_FUZZED std::string Grid(const VtInterpreter& vt) {
-  std::string grid;
-  for (int r = 1; r <= Screen::kRows; ++r) grid += vt.RowText(r) + vt.RowColours(r);
-  return grid;
+// The glyphs and foreground colours of the screen's cells, as one number.
+QUELBIX_NOT_FUZZED std::uint64_t Grid(const VtInterpreter& vt) {
+  std::uint64_t hash = 14695981039346656037u;
+  auto mix = [&hash](std::uint64_t v) { hash = (hash ^ v) * 1099511628211u; };
+  for (int r = 1; r <= Screen::kRows; ++r)
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const VtInterpreter::Cell& cell = vt.At(r, c);
+      for (char b : cell.glyph) mix(static_cast<unsigned char>(b));
+      mix(cell.glyph == " " ? 0x100u : static_cast<std::uint64_t>(cell.fg + 0x200));
+    }
+  return hash;
 }
 
 std::uint8_t Character(FuzzedDataProvider& in) {
@@ -143,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The scrollback as it should be, and the rows that left the top since
   // the last frame.
   std::vector<std::string> history;
+  std::size_t history_checked = 0;  // the rows of the scrollback checked already (it only grows)
   std::uint64_t scrolled = 0;
   bool drawn = false;  // the terminal shows the last frame (the next one is no redraw)
   auto present = [&](bool redraw) {
@@ -170,15 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drawn = true;
     const bool hides = out.find("\x1b[?25l") != std::string::npos;
     const bool small = out.size() <= Renderer::kSmallUpdate;
-    std::string before = hides ? std::string() : Grid(vt);
+    const std::uint64_t before = hides ? 0 : Grid(vt);
     vt.Feed(out);
     if (vt.PrintsWithCursorShown() != hidden_prints && !small) {
       if (hides || Grid(vt) != before) Fail("a frame painted with the cursor shown", s, vt);
     }
     CheckShows(s, vt, utf8, bce, term);
     if (vt.History().size() != history.size()) Fail("the scrollback holds other rows", s, vt);
-    for (std::size_t i = history.size() - std::min<std::size_t>(history.size(), Screen::kKeptRows); i < history.size(); ++i)
-      if (vt.History()[i].substr(0, history[i].size()) != history[i]) Fail("a row of the scrollback is wrong", s, vt);
+    for (std::size_t i = history_checked; i < history.size(); ++i)
+      if (vt.History()[i].compare(0, history[i].size(), history[i]) != 0) Fail("a row of the scrollback is wrong", s, vt);
+    history_checked = history.size();
   };
   present(false);
   while (in.remaining_bytes() > 0) {
