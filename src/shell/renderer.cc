@@ -452,10 +452,11 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
 bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
   if (ending_ || row > kRows) return false;  // at the end a blank would take the terminal's colours
   const std::size_t mark = bytes.size();
+  const Cell* shown = FrontRow(row);
   for (int col = from; col < to; ++col) {
-    const Cell& shown = Front(row, col);
-    if (shown.colour == kErased || (!Blank(shown) && shown.colour != colour_)) return false;
-    bytes += Glyph(shown.ch);
+    const Cell& cell = shown[col - 1];
+    if (cell.colour == kErased || (!Blank(cell) && cell.colour != colour_)) return false;
+    bytes += Glyph(cell.ch);
     if (bytes.size() - mark > kMaxRewrite) return false;
   }
   return true;

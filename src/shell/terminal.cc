@@ -324,8 +324,12 @@ void Terminal::Redraw(const Screen& screen) {
 
 // Under out_mutex_.
 void Terminal::Show(const Screen& screen, bool from_scratch) {
-  std::string& out = frame_;
-  out.clear();
+  // Drawn straight into what the writer takes next, once it has room.
+  std::unique_lock<std::mutex> lock(write_mutex_);
+  write_done_.wait(lock, [this] { return pending_.size() < kMostPending || stop_writing_; });
+  if (stop_writing_) return;
+  std::string& out = pending_;
+  const std::size_t before = out.size();
   const std::uint64_t size = size_generation_.load();
   const bool resized = shown_size_ != size;
   renderer_.SetTerminalSize(cols_, rows_);
@@ -343,7 +347,9 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
     renderer_.Present(screen, out);
   }
   shown_size_ = size;
-  Write(out);
+  if (out.size() == before) return;
+  bytes_written_.fetch_add(out.size() - before, std::memory_order_relaxed);
+  write_ready_.notify_one();
 }
 
 void Terminal::Beep() {

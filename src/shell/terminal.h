@@ -129,7 +129,6 @@ class Terminal : public Keyboard, public Display {
 
   std::mutex out_mutex_;  // the renderer and the terminal's output
   Renderer renderer_;
-  std::string frame_;       // the bytes of an update, kept for their capacity
   bool suspended_ = false;  // the terminal is given back for now: show nothing
   bool ending_ = false;     // the program is ending: on a small terminal, its last screen
   std::uint64_t shown_change_ = ~std::uint64_t{0};  // the screen's change count the small terminal shows
