@@ -128,10 +128,12 @@ void Renderer::Present(const Screen& screen, std::string& out) {
 }
 
 void Renderer::Redraw(const Screen& screen, std::string& out) {
-  // Cursor hidden, origin mode off, autowrap on; ASCII character set;
+  // Cursor hidden, origin mode off; ASCII character set;
   // replace mode; the whole screen scrolls (this also homes the cursor);
   // black, or at the end the terminal's own colours; cleared.
-  out += "\x1b[?6;25l\x1b[?7h\x0f\x1b(B\x1b[4l\x1b[r";
+  out += "\x1b[?6;25l\x0f\x1b(B\x1b[4l\x1b[r";
+  if (autowrap_off_) out += "\x1b[?7h";  // as the notice left it
+  autowrap_off_ = false;
   out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
   EraseDisplay(true, out);
   colour_ = ending_ ? kOwnColours : -1;
@@ -154,6 +156,7 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
   out += 'x';
   AppendNumber(rows, out);
   out += ')';
+  autowrap_off_ = true;
   valid_ = false;
 }
 
@@ -389,6 +392,12 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
     body += cursor_col_ == 1 ? "\n" : "\r\n";
     cursor_row_ = row;
     cursor_col_ = 1;
+    return;
+  }
+  // Down in the same column: line feeds, short of the terminal's bottom row.
+  if (col == cursor_col_ && row > cursor_row_ && cursor_row_ != 0 && row <= rows_ && row - cursor_row_ <= 2) {
+    body.append(static_cast<std::size_t>(row - cursor_row_), '\n');
+    cursor_row_ = row;
     return;
   }
   // Forward on the same row: over the cells on the way, as they are shown,

@@ -3,10 +3,10 @@
 // shows (the front buffer) and produces only the differences, to be sent in
 // one write.
 //
-// While the program runs the terminal keeps autowrap on (tmux, for one,
-// takes in text much faster so) and a cell in column 80 of row 25 still
-// never scrolls: nothing is written after column 80 before the cursor is
-// placed afresh. The 16 colours of the PC's text
+// While the program runs the terminal keeps its autowrap (on, as terminals
+// start; tmux takes in text much faster so) and a cell in column 80 of row
+// 25 still never scrolls: nothing is written after column 80 before the
+// cursor is placed afresh. The 16 colours of the PC's text
 // screen as SGR 30-37 and 90-97 on background 40, the cursor hidden while a
 // large update is painted (a small one is sent with the cursor left on), and
 // the cursor's shape showing the line editor's mode (an underline in
@@ -161,6 +161,7 @@ class Renderer {
   int cursor_col_ = 0;
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
+  bool autowrap_off_ = false;  // the notice of a small terminal turned it off
 };
 
 static_assert(Renderer::kRestoreModes.ends_with(Renderer::kDefaultCursorShape));
