@@ -394,12 +394,6 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
     cursor_col_ = 1;
     return;
   }
-  // Down in the same column: line feeds, short of the terminal's bottom row.
-  if (col == cursor_col_ && row > cursor_row_ && cursor_row_ != 0 && row <= rows_ && row - cursor_row_ <= 2) {
-    body.append(static_cast<std::size_t>(row - cursor_row_), '\n');
-    cursor_row_ = row;
-    return;
-  }
   // Forward on the same row: over the cells on the way, as they are shown,
   // where that is shorter than the move. Nothing else is shorter.
   if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
