@@ -63,7 +63,7 @@ class VtInterpreter {
 
  private:
   int Index(int row, int col) const { return (row - 1) * cols_ + (col - 1); }
-  void Print(std::string glyph);
+  void Print(std::string_view glyph);
   void LineFeed();
   void ScrollUp();
   void Erase(int row, int from_col, int to_col);
