@@ -136,7 +136,9 @@ void RenderChecks::Frame(const Screen& s, std::string_view out, bool redraw) {
   const int prints_shown = vt_.PrintsWithCursorShown();
   const bool hides = out.find("\x1b[?25l") != std::string_view::npos;
   const bool small = out.size() <= Renderer::kSmallUpdate;
-  const std::uint64_t before = hides ? 0 : Grid();
+  // The picture before is only needed for a frame that is not small and
+  // does not hide the cursor.
+  const std::uint64_t before = hides || small ? 0 : Grid();
   vt_.Feed(out);
   if (vt_.PrintsWithCursorShown() != prints_shown && !small) {
     if (hides || Grid() != before) Fail("a frame painted with the cursor shown", s);

@@ -131,8 +131,13 @@ void VtInterpreter::ScrollUp() {
     history_.push_back(RowText(1));
     history_colours_.push_back(RowColours(1));
   }
-  // The rows below move up whole: the cells' glyphs are moved, not copied.
-  std::move(cells_.begin() + Index(top_ + 1, 1), cells_.begin() + Index(bottom_, 1) + cols_, cells_.begin() + Index(top_, 1));
+  if (top_ == 1 && bottom_ == rows_) {
+    first_ = first_ + 1 == rows_ ? 0 : first_ + 1;  // the old top row comes back as the bottom one
+  } else {
+    // The rows below move up whole: the cells' glyphs are moved, not copied.
+    for (int r = top_; r < bottom_; ++r)
+      std::move(cells_.begin() + Index(r + 1, 1), cells_.begin() + Index(r + 1, 1) + cols_, cells_.begin() + Index(r, 1));
+  }
   Erase(bottom_, 1, cols_);
   ++scrolls_;
 }
