@@ -106,7 +106,11 @@ void VtInterpreter::Print(std::string_view glyph) {
     LineFeed();
   }
   Cell& cell = cells_[Index(row_, col_)];
-  cell.glyph.assign(glyph);
+  if (glyph.size() == 1 && cell.glyph.size() == 1) {  // the common case, in place
+    cell.glyph[0] = glyph[0];
+  } else {
+    cell.glyph.assign(glyph);
+  }
   cell.fg = fg_;
   cell.bg = bg_;
   if (cursor_visible_) ++visible_prints_;
@@ -148,7 +152,11 @@ void VtInterpreter::Erase(int row, int from_col, int to_col) {
   const int bg = bce_ ? bg_ : kDefault;
   for (int c = from_col; c <= to_col; ++c) {
     Cell& cell = cells_[Index(row, c)];
-    cell.glyph.assign(1, ' ');
+    if (cell.glyph.size() == 1) {
+      cell.glyph[0] = ' ';
+    } else {
+      cell.glyph.assign(1, ' ');
+    }
     cell.fg = kDefault;
     cell.bg = bg;
   }
