@@ -22,6 +22,7 @@
 //   0x13 F2           0x14 Ctrl+T  0x15 a resize      0x17 Ctrl+Break
 //   0x1b Esc          other controls: a key of no use
 //   0x80 to 0xff      a whole entry with its Enter, from the table below.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -30,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -61,6 +61,12 @@ constexpr std::string_view kEntries[] = {
     "0.7",    "0.1",   "0.01",     "1e-5",    "12345678", "3e4", "1.5",   "4,5",   "1e38,1e38", "16,40.96",
     "150.4",  "300",   "0.05",     "1e6"};
 constexpr std::size_t kEntryCount = sizeof kEntries / sizeof kEntries[0];
+// The most keys one byte of the input makes: the longest entry and its Enter.
+constexpr std::size_t kMostKeysAByte = [] {
+  std::size_t most = 1;
+  for (std::string_view entry : kEntries) most = std::max(most, entry.size() + 1);
+  return most;
+}();
 
 // A long computation: after this many polls of the F1 trap without a wait
 // for a key an F1 press (about 1000 rounds of the period loop, a
@@ -269,10 +275,11 @@ class FuzzKeyboard : public Keyboard {
     polls_ = 0;
     if (all_polls_ > kComputationPerInput || all_writes_ > kOutputPerInput) throw ScriptEnd{};
     for (;;) {
-      while (keys_.empty())
+      while (next_key_ == key_count_) {
+        next_key_ = key_count_ = 0;
         if (!Refill()) throw ScriptEnd{};
-      Key key = keys_.front();
-      keys_.pop_front();
+      }
+      Key key = keys_[next_key_++];
       if (key.IsF1() && trap_.Catch()) continue;
       whole_check_due_ = !OnlyEditsTheLine(key);
       return key;
@@ -309,7 +316,7 @@ class FuzzKeyboard : public Keyboard {
   bool Refill() {
     if (pos_ >= size_) return false;
     const std::uint8_t b = data_[pos_++];
-    auto key = [this](Key k) { keys_.push_back(k); };
+    auto key = [this](Key k) { keys_[key_count_++] = k; };
     if (b >= 0x80) {
       for (char c : kEntries[(b - 0x80) % kEntryCount]) key(Key::Char(static_cast<unsigned char>(c)));
       key(Key::Of(KeyCode::kEnter));
@@ -353,7 +360,11 @@ class FuzzKeyboard : public Keyboard {
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
-  std::deque<Key> keys_;
+  // The keys of the last byte read not yet taken (Refill comes only when
+  // all are): at most a whole entry and its Enter.
+  std::array<Key, kMostKeysAByte> keys_{};
+  std::size_t next_key_ = 0;
+  std::size_t key_count_ = 0;
   Session* session_ = nullptr;
   bool f1_at_write_ = false;
   bool whole_check_due_ = true;

@@ -17,111 +17,23 @@
 // arguments.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "shell/renderer.h"
 #include "shell/screen.h"
-#include "support/vt_interpreter.h"
+#include "support/render_checks.h"
 
 namespace quelbix {
 namespace {
 
-using namespace test;
-
-// The terminal's number for each of the program's colours.
-constexpr int kTerminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 // What the program writes: printable ASCII and the six frame characters.
 constexpr std::uint8_t kFrame[] = {201, 205, 187, 186, 200, 188};
-
-// The checks are not part of the code under test: no coverage for them.
-#define QUELBIX_NOT_FUZZED __attribute__((no_sanitize("coverage")))
-
-[[noreturn]] void Fail(const std::string& what, const Screen& s, const VtInterpreter& vt) {
-  std::fprintf(stderr, "render_fuzz: %s\nlogical screen:\n", what.c_str());
-  for (int r = 1; r <= Screen::kRows; ++r) std::fprintf(stderr, "%2d|%s|\n", r, s.RowText(r).c_str());
-  std::fprintf(stderr, "cursor %d,%d\nterminal:\n", s.CursorRow(), s.CursorCol());
-  for (int r = 1; r <= Screen::kRows; ++r) std::fprintf(stderr, "%2d|%s|\n", r, vt.RowText(r).c_str());
-  std::fprintf(stderr, "cursor %d,%d\n", vt.CursorRow(), vt.CursorCol());
-  std::abort();
-}
-
-// How the terminal should show a character.
-QUELBIX_NOT_FUZZED const char* ExpectedGlyph(std::uint8_t ch, bool utf8) {
-  if (!utf8 && (ch == 201 || ch == 187 || ch == 200 || ch == 188)) return "+";
-  if (!utf8 && ch == 205) return "-";
-  if (!utf8 && ch == 186) return "|";
-  return Cp437ToUtf8(ch);
-}
-QUELBIX_NOT_FUZZED std::string Expected(const Screen::Cell* cells, bool utf8) {
-  std::string text;
-  for (int c = 0; c < Screen::kCols; ++c) text += ExpectedGlyph(cells[c].ch, utf8);
-  return text;
-}
 
 struct Size {
   int rows, cols;
 };
 constexpr Size kSizes[4] = {{25, 80}, {26, 81}, {30, 90}, {25, 100}};
-
-QUELBIX_NOT_FUZZED void CheckShows(const Screen& s, const VtInterpreter& vt, bool utf8, bool bce, Size size) {
-  if (!vt.Errors().empty()) Fail("the terminal got a sequence it does not know: " + vt.Errors()[0], s, vt);
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kCols; ++c) {
-      const Screen::Cell& cell = s.At(r, c);
-      const VtInterpreter::Cell& shown = vt.At(r, c);
-      if (shown.glyph != ExpectedGlyph(cell.ch, utf8)) Fail("row " + std::to_string(r) + " shows other text", s, vt);
-      if (shown.bg != 0) Fail("a cell not on black at " + std::to_string(r) + "," + std::to_string(c), s, vt);
-      if (cell.ch != ' ' && shown.fg != kTerminalColour[cell.colour & 15])
-        Fail("a cell in another colour at " + std::to_string(r) + "," + std::to_string(c), s, vt);
-    }
-  }
-  for (int r = 1; r <= size.rows; ++r)
-    for (int c = 1; c <= size.cols; ++c) {
-      if (r <= Screen::kRows && c <= Screen::kCols) continue;
-      if (vt.At(r, c).glyph != " " || vt.At(r, c).bg != (bce ? 0 : VtInterpreter::kDefault))
-        Fail("a cell outside the screen not as erased at " + std::to_string(r) + "," + std::to_string(c), s, vt);
-    }
-  if (vt.CursorRow() != s.CursorRow() || vt.CursorCol() != std::min(s.CursorCol(), Screen::kCols))
-    Fail("the cursor is elsewhere", s, vt);
-  if (!vt.CursorVisible()) Fail("the cursor is hidden after a frame", s, vt);
-  if (vt.CursorShape() != (s.InsertCursor() ? 2 : 4)) Fail("the cursor's shape is not the editor's mode", s, vt);
-  if (vt.Foreground() != kTerminalColour[s.Foreground()]) Fail("the colour in force is not the entry's", s, vt);
-  if (!vt.Autowrap()) Fail("autowrap is off while the program runs", s, vt);
-  if (vt.ScrollTop() != 1 || vt.ScrollBottom() != size.rows) Fail("the whole screen does not scroll", s, vt);
-}
-
-// After the end: cleared, the function-key line on row 25, everything in
-// the terminal's own colours.
-QUELBIX_NOT_FUZZED void CheckEnd(const Screen& s, const VtInterpreter& vt, Size size) {
-  if (!vt.Errors().empty()) Fail("the terminal got a sequence it does not know: " + vt.Errors()[0], s, vt);
-  for (int r = 1; r <= size.rows; ++r) {
-    std::string want = r == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
-    want += std::string(static_cast<std::size_t>(size.cols) - want.size(), ' ');
-    if (vt.RowText(r) != want) Fail("row " + std::to_string(r) + " after the end", s, vt);
-    for (int c = 1; c <= size.cols; ++c)
-      if (vt.At(r, c).bg != VtInterpreter::kDefault || vt.At(r, c).fg != VtInterpreter::kDefault)
-        Fail("a cell not in the terminal's own colours after the end", s, vt);
-  }
-  if (vt.CursorRow() != 1 || vt.CursorCol() != 1) Fail("the cursor is elsewhere after the end", s, vt);
-}
-
-// The glyphs and foreground colours of the screen's cells, as one number.
-QUELBIX_NOT_FUZZED std::uint64_t Grid(const VtInterpreter& vt) {
-  std::uint64_t hash = 14695981039346656037u;
-  auto mix = [&hash](std::uint64_t v) { hash = (hash ^ v) * 1099511628211u; };
-  for (int r = 1; r <= Screen::kRows; ++r)
-    for (int c = 1; c <= Screen::kCols; ++c) {
-      const VtInterpreter::Cell& cell = vt.At(r, c);
-      for (char b : cell.glyph) mix(static_cast<unsigned char>(b));
-      mix(cell.glyph == " " ? 0x100u : static_cast<std::uint64_t>(cell.fg + 0x200));
-    }
-  return hash;
-}
 
 std::uint8_t Character(FuzzedDataProvider& in) {
   std::uint8_t b = in.ConsumeIntegral<std::uint8_t>();
@@ -143,50 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Screen s;
   Renderer renderer(utf8, bce);
   renderer.SetTerminalSize(term.cols, term.rows);
-  VtInterpreter vt(term.rows, term.cols, '#', bce);
+  // The test terminal and every check of what it shows (tests/support,
+  // built without coverage or sanitizers).
+  test::RenderChecks checks(utf8, bce, term.rows, term.cols);
   std::string out;
-  static const bool show = std::getenv("QUELBIX_FUZZ_SHOW") != nullptr;
-  // The scrollback as it should be, and the rows that left the top since
-  // the last frame.
-  std::vector<std::string> history;
-  std::size_t history_checked = 0;  // the rows of the scrollback checked already (it only grows)
-  std::uint64_t scrolled = 0;
-  bool drawn = false;  // the terminal shows the last frame (the next one is no redraw)
   auto present = [&](bool redraw) {
     out.clear();
-    int hidden_prints = vt.PrintsWithCursorShown();
     if (redraw) renderer.Redraw(s, out);
     else renderer.Present(s, out);
-    if (show) {  // for a look at what an input sends
-      std::fprintf(stderr, "frame%s: ", redraw ? " (redraw)" : "");
-      for (unsigned char c : out) c == 0x1b ? std::fprintf(stderr, "\\e") : c < 0x20 ? std::fprintf(stderr, "\\x%02x", c) : std::fprintf(stderr, "%c", c);
-      std::fprintf(stderr, "\n");
-    }
-    // A small frame may paint with the cursor shown, and any frame may write
-    // cells again as they are with it shown (a cheap way to move it); a
-    // larger change must be painted with it hidden.
-    // The rows that left since the last frame: sent unless this frame is
-    // drawn afresh, the last ones the screen keeps.
-    if (drawn && !redraw) {
-      std::uint64_t from = s.ScrollCount() - std::min<std::uint64_t>(s.ScrollCount() - scrolled, Screen::kKeptRows);
-      for (std::uint64_t n = from + 1; n <= s.ScrollCount(); ++n) {
-        history.push_back(Expected(s.ScrolledOffRow(n), utf8));
-      }
-    }
-    scrolled = s.ScrollCount();
-    drawn = true;
-    const bool hides = out.find("\x1b[?25l") != std::string::npos;
-    const bool small = out.size() <= Renderer::kSmallUpdate;
-    const std::uint64_t before = hides ? 0 : Grid(vt);
-    vt.Feed(out);
-    if (vt.PrintsWithCursorShown() != hidden_prints && !small) {
-      if (hides || Grid(vt) != before) Fail("a frame painted with the cursor shown", s, vt);
-    }
-    CheckShows(s, vt, utf8, bce, term);
-    if (vt.History().size() != history.size()) Fail("the scrollback holds other rows", s, vt);
-    for (std::size_t i = history_checked; i < history.size(); ++i)
-      if (vt.History()[i].compare(0, history[i].size(), history[i]) != 0) Fail("a row of the scrollback is wrong", s, vt);
-    history_checked = history.size();
+    checks.Frame(s, out, redraw);
   };
   present(false);
   while (in.remaining_bytes() > 0) {
@@ -226,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (op >= 0x80) {  // the terminal was too small for a while
           out.clear();
           renderer.TooSmall(in.ConsumeIntegralInRange<int>(1, 79), in.ConsumeIntegralInRange<int>(1, 24), out);
-          vt.Feed(out);
+          checks.Feed(out);
         } else {
           renderer.Invalidate();
         }
-        drawn = false;
+        checks.Invalidated();
         present(false);
         break;
     }
@@ -242,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.SetKeyLine(true);
     out.clear();
     renderer.Present(s, out);
-    vt.Feed(out);
-    CheckEnd(s, vt, term);
+    checks.End(s, out);
   }
   return 0;
 }

@@ -28,9 +28,9 @@ void VtInterpreter::Feed(std::string_view bytes) {
           break;
         }
         if (b >= 0x20 && b < 0x7f) {
-          Print(std::string(1, ch));
+          Print(std::string_view(&ch, 1));
         } else if (b >= 0xc2 && b <= 0xf4) {
-          utf8_ = std::string(1, ch);
+          utf8_.assign(1, ch);
           utf8_need_ = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
         } else if (b == 0x1b) {
           state_ = State::kEsc;
@@ -100,12 +100,19 @@ void VtInterpreter::Feed(std::string_view bytes) {
   }
 }
 
-void VtInterpreter::Print(std::string glyph) {
+void VtInterpreter::Print(std::string_view glyph) {
   if (wrap_pending_) {
     col_ = 1;
     LineFeed();
   }
-  cells_[Index(row_, col_)] = Cell{std::move(glyph), fg_, bg_};
+  Cell& cell = cells_[Index(row_, col_)];
+  if (glyph.size() == 1 && cell.glyph.size() == 1) {  // the common case, in place
+    cell.glyph[0] = glyph[0];
+  } else {
+    cell.glyph.assign(glyph);
+  }
+  cell.fg = fg_;
+  cell.bg = bg_;
   if (cursor_visible_) ++visible_prints_;
   if (col_ == cols_) {
     wrap_pending_ = autowrap_;  // with autowrap off the next character overwrites this one
@@ -128,8 +135,13 @@ void VtInterpreter::ScrollUp() {
     history_.push_back(RowText(1));
     history_colours_.push_back(RowColours(1));
   }
-  for (int r = top_; r < bottom_; ++r)
-    for (int c = 1; c <= cols_; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
+  if (top_ == 1 && bottom_ == rows_) {
+    first_ = first_ + 1 == rows_ ? 0 : first_ + 1;  // the old top row comes back as the bottom one
+  } else {
+    // The rows below move up whole: the cells' glyphs are moved, not copied.
+    for (int r = top_; r < bottom_; ++r)
+      std::move(cells_.begin() + Index(r + 1, 1), cells_.begin() + Index(r + 1, 1) + cols_, cells_.begin() + Index(r, 1));
+  }
   Erase(bottom_, 1, cols_);
   ++scrolls_;
 }
@@ -137,21 +149,45 @@ void VtInterpreter::ScrollUp() {
 // Erased cells take the current background, or without bce the
 // terminal's own.
 void VtInterpreter::Erase(int row, int from_col, int to_col) {
-  for (int c = from_col; c <= to_col; ++c) cells_[Index(row, c)] = Cell{" ", kDefault, bce_ ? bg_ : kDefault};
+  const int bg = bce_ ? bg_ : kDefault;
+  for (int c = from_col; c <= to_col; ++c) {
+    Cell& cell = cells_[Index(row, c)];
+    if (cell.glyph.size() == 1) {
+      cell.glyph[0] = ' ';
+    } else {
+      cell.glyph.assign(1, ' ');
+    }
+    cell.fg = kDefault;
+    cell.bg = bg;
+  }
 }
 
 void VtInterpreter::Csi(char final_byte) {
-  std::string what = "CSI " + params_ + final_byte;
+  // The sequence, for an error (made only then).
+  auto error = [this, final_byte] { Error("CSI " + params_ + final_byte); };
   if (params_.size() <= 2 && params_.ends_with(' ') && final_byte == 'q') {  // the cursor's shape
     if (params_.size() == 1 || (params_[0] >= '0' && params_[0] <= '6')) {
       cursor_shape_ = params_.size() == 1 ? 0 : params_[0] - '0';
     } else {
-      Error(what);
+      error();
     }
     return;
   }
   bool is_private = !params_.empty() && params_[0] == '?';
-  std::vector<int> p;
+  // The parameters, in place (the longest the program sends has three);
+  // as many as there are, however many.
+  struct Params {
+    int small[8];
+    std::vector<int> more;
+    std::size_t n = 0;
+    void push_back(int v) {
+      if (n < 8) small[n] = v;
+      else more.push_back(v);
+      ++n;
+    }
+    std::size_t size() const { return n; }
+    int operator[](std::size_t i) const { return i < 8 ? small[i] : more[i - 8]; }
+  } p;
   {
     std::string_view rest = params_;
     if (is_private) rest.remove_prefix(1);
@@ -166,16 +202,17 @@ void VtInterpreter::Csi(char final_byte) {
         value = 0;
         any = false;
       } else {
-        return Error(what);
+        return error();
       }
     }
     p.push_back(any ? value : 0);
   }
   auto param = [&p](std::size_t i, int fallback) { return i < p.size() && p[i] != 0 ? p[i] : fallback; };
   if (is_private) {
-    if (final_byte != 'h' && final_byte != 'l') return Error(what);
+    if (final_byte != 'h' && final_byte != 'l') return error();
     bool on = final_byte == 'h';
-    for (int mode : p) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const int mode = p[i];
       if (mode == 7) {
         autowrap_ = on;
       } else if (mode == 25) {
@@ -183,7 +220,7 @@ void VtInterpreter::Csi(char final_byte) {
       } else if (mode == 6 && !on) {
         // origin mode off: positions count from the top of the screen
       } else {
-        Error(what);
+        error();
       }
     }
     return;
@@ -207,18 +244,19 @@ void VtInterpreter::Csi(char final_byte) {
         for (int r = 1; r < row_; ++r) Erase(r, 1, cols_);
         Erase(row_, 1, col_);
       } else {
-        Error(what);
+        error();
       }
       break;
     case 'K':
       if (p[0] == 0) {
         Erase(row_, col_, cols_);
       } else {
-        Error(what);
+        error();
       }
       break;
     case 'm':
-      for (int code : p) {
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        const int code = p[i];
         if (code == 0) {
           fg_ = kDefault;
           bg_ = kDefault;
@@ -229,7 +267,7 @@ void VtInterpreter::Csi(char final_byte) {
         } else if (code >= 40 && code <= 47) {
           bg_ = code - 40;
         } else {
-          Error(what);
+          error();
         }
       }
       break;
@@ -245,10 +283,10 @@ void VtInterpreter::Csi(char final_byte) {
       break;
     }
     case 'l':
-      if (p.size() != 1 || p[0] != 4) Error(what);  // replace mode
+      if (p.size() != 1 || p[0] != 4) error();  // replace mode
       break;
     default:
-      Error(what);
+      error();
   }
 }
 

@@ -62,8 +62,13 @@ class VtInterpreter {
   const std::vector<std::string>& Errors() const { return errors_; }
 
  private:
-  int Index(int row, int col) const { return (row - 1) * cols_ + (col - 1); }
-  void Print(std::string glyph);
+  // The rows are a ring: the whole screen scrolls by moving its first row.
+  int Index(int row, int col) const {
+    int r = row - 1 + first_;
+    if (r >= rows_) r -= rows_;
+    return r * cols_ + (col - 1);
+  }
+  void Print(std::string_view glyph);
   void LineFeed();
   void ScrollUp();
   void Erase(int row, int from_col, int to_col);
@@ -74,6 +79,7 @@ class VtInterpreter {
   int cols_;
   bool bce_;
   std::vector<Cell> cells_;
+  int first_ = 0;  // where row 1 is in cells_
   int row_ = 1;
   int col_ = 1;
   bool wrap_pending_ = false;
