@@ -71,7 +71,7 @@ bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8, bool fills_erased) : utf8_(utf8), bce_(fills_erased) {
+Renderer::Renderer(bool utf8, bool fills_erased) : bce_(fills_erased) {
   for (int ch = 0; ch < 256; ++ch) {
     std::string_view glyph = Cp437ToUtf8(static_cast<std::uint8_t>(ch));  // printable ASCII, or "?"
     if (!utf8) {

@@ -146,7 +146,6 @@ class Renderer {
   void SetColour(int colour, std::string& body);
   void Finish(const Screen& screen, std::string& body);
 
-  bool utf8_;
   bool bce_;
   bool valid_ = false;
   bool ending_ = false;
