@@ -48,10 +48,10 @@ TEST(ItemCostInput, FirstScreenListsTheParametersBelowTheGreenTitle) {
   Dialogue colours;
   colours.Enter("3");
   colours.Run();
-  EXPECT_EQ(colours.RowColours(2), Colours({{7, 14}, {10, 46}, {7, 20}}));
-  EXPECT_EQ(colours.RowColours(3), Colours({{7, 14}, {10, 46}, {7, 20}}));
-  EXPECT_EQ(colours.RowColours(5), Colours({{7, 80}}));
-  EXPECT_EQ(colours.RowColours(16), Colours({{7, 80}}));
+  EXPECT_EQ(colours.RowColours(2), Colours({{kWhite, 14}, {kLightGreen, 46}, {kWhite, 20}}));
+  EXPECT_EQ(colours.RowColours(3), Colours({{kWhite, 14}, {kLightGreen, 46}, {kWhite, 20}}));
+  EXPECT_EQ(colours.RowColours(5), Colours({{kWhite, 80}}));
+  EXPECT_EQ(colours.RowColours(16), Colours({{kWhite, 80}}));
 }
 
 TEST(ItemCostInput, ChoicesOtherThanTheWholeNumbersOneToEightRedrawTheFirstScreen) {
@@ -98,8 +98,8 @@ TEST(ItemCostInput, FirstRunAsksEveryParameterDirectly) {
   };
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << test::DumpScreen(inputs);
   for (int r = 1; r <= 24; ++r) {  // the second screen and the table are all in white
-    for (int c = 1; c <= Screen::kCols; ++c) ASSERT_EQ(inputs.At(r, c).colour, 7) << r << "," << c;
-    EXPECT_EQ(d.RowColours(r), Colours({{7, 80}})) << r;
+    for (int c = 1; c <= Screen::kCols; ++c) ASSERT_EQ(inputs.At(r, c).colour, kWhite) << r << "," << c;
+    EXPECT_EQ(d.RowColours(r), Colours({{kWhite, 80}})) << r;
   }
   EXPECT_EQ(d.values().ProductionRate, 25.0f);
   EXPECT_EQ(d.values().InterestRatePercent, 10.0f);

@@ -123,7 +123,7 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   Screen s;
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
-  s.SetForeground(12);
+  s.SetForeground(kLightRed);
   for (char c : std::string_view("Q U E L B I X   2.0")) s.PutChar(static_cast<std::uint8_t>(c));
   t.Present(s);
   test::VtInterpreter vt(25, 80, '#');
