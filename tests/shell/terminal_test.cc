@@ -283,6 +283,29 @@ TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
   EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
 }
 
+// A write that fails for good (an output that can no longer be written,
+// while the input still can be read) ends the program as a lost input does.
+TEST_F(TerminalTest, AWriteErrorEndsTheProgram) {
+  Pty pty;
+  F1Trap trap;
+  const int out = ::dup(pty.slave);
+  ASSERT_GE(out, 0);
+  {
+    Terminal t(pty.slave, out, trap, true);
+    // The output becomes a folder: every write to it fails.
+    int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::dup2(folder, out), out);
+    ::close(folder);
+    Screen s;
+    s.PutChar('x');
+    t.Present(s);
+    EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
+    t.Close();
+  }
+  ::close(out);
+}
+
 // The whole program on the pseudo-terminal, in a child that ignores SIGHUP
 // (as under nohup): it takes `keys`, and once `busy` has come out and the
 // computation has gone on for a moment, the terminal goes away (its master
