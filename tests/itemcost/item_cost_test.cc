@@ -48,10 +48,10 @@ TEST(ItemCostInput, FirstScreenListsTheParametersBelowTheGreenTitle) {
   Dialogue colours;
   colours.Enter("3");
   colours.Run();
-  EXPECT_EQ(colours.RowColours(2), Colours({{7, 14}, {10, 46}, {7, 20}}));
-  EXPECT_EQ(colours.RowColours(3), Colours({{7, 14}, {10, 46}, {7, 20}}));
-  EXPECT_EQ(colours.RowColours(5), Colours({{7, 80}}));
-  EXPECT_EQ(colours.RowColours(16), Colours({{7, 80}}));
+  EXPECT_EQ(colours.RowColours(2), Colours({{kWhite, 14}, {kLightGreen, 46}, {kWhite, 20}}));
+  EXPECT_EQ(colours.RowColours(3), Colours({{kWhite, 14}, {kLightGreen, 46}, {kWhite, 20}}));
+  EXPECT_EQ(colours.RowColours(5), Colours({{kWhite, 80}}));
+  EXPECT_EQ(colours.RowColours(16), Colours({{kWhite, 80}}));
 }
 
 TEST(ItemCostInput, ChoicesOtherThanTheWholeNumbersOneToEightRedrawTheFirstScreen) {
@@ -98,70 +98,44 @@ TEST(ItemCostInput, FirstRunAsksEveryParameterDirectly) {
   };
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << test::DumpScreen(inputs);
   for (int r = 1; r <= 24; ++r) {  // the second screen and the table are all in white
-    for (int c = 1; c <= Screen::kCols; ++c) ASSERT_EQ(inputs.At(r, c).colour, 7) << r << "," << c;
-    EXPECT_EQ(d.RowColours(r), Colours({{7, 80}})) << r;
+    for (int c = 1; c <= Screen::kCols; ++c) ASSERT_EQ(inputs.At(r, c).colour, kWhite) << r << "," << c;
+    EXPECT_EQ(d.RowColours(r), Colours({{kWhite, 80}})) << r;
   }
   EXPECT_EQ(d.values().ProductionRate, 25.0f);
   EXPECT_EQ(d.values().InterestRatePercent, 10.0f);
   EXPECT_EQ(d.values().UnitsToProduce, 300.0f);  // the last row of the table
 }
 
-TEST(ItemCostInput, OnlyNOrCapitalNKeepsAShownValue) {
+// A changed value is typed right below its question, with its own prompt,
+// and the next parameter follows after an empty line. Which answers keep a
+// value and which change it is the shared answers' test (tests/shell/answers_test.cc).
+TEST(ItemCostInput, AChangedValueIsTypedBelowItsQuestion) {
   Dialogue d;
   d.values() = DiscountedExample();
-  d.values().FirstUnitHours = 1234.5678f;  // shown cut to 6 characters
-  d.values().MaterialCost = 123.45678f;    // and to 8
   Screen inputs;
-  d.Enter("3").Enter("8");
-  d.Enter("n").Enter("N");
-  d.Enter("Y").Enter("900").Enter("y").Enter("0.85").Enter("no").Enter("12").Enter("").Enter("55");
-  d.Enter("x").Snap(inputs).Enter("90");
+  d.Enter("3").Enter("8").Enter("y").Enter("250").Enter("n").Snap(inputs);
   d.Run();
-  const std::string expected[] = {
-      Line(),
-      Line("Enter inputs:"),
-      Line("-------------"),
-      Line(),
-      Line("Number of units to be produced =  100               <== Change it? (Y/N) > n"),
-      Line(),
-      Line("Production rate (units/period) =  25              <== Change it? (Y/N) > N"),
-      Line(),
-      Line("Direct labor hours for the first unit =  1234.  <== Change it? (Y/N) > Y"),
-      Line("Direct labor hours for the first unit = 900"),
-      Line(),
-      Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > y"),
-      Line("Slope parameter of the MPF (0.5 < PHI <= 1.0) = 0.85"),
-      Line(),
-      Line("Direct labor hourly rate ($) =  10       <== Change it? (Y/N) > no"),
-      Line("Direct labor hourly rate ($) = 12"),
-      Line(),
-      Line("Direct materials cost per unit ($) =  123.456      <== Change it? (Y/N) > "),
-      Line("Direct materials cost per unit ($) = 55"),
-      Line(),
-      Line("Factory burden rate as a (%) of direct labor =  100   <== Change it? (Y/N) > x"),
-      Line("Factory burden rate as a (%) of direct labor = "),
-  };
-  for (int r = 1; r <= 22; ++r) EXPECT_EQ(inputs.RowText(r), expected[r - 1]) << r << test::DumpScreen(inputs);
-  const WorkingValues& v = d.values();
-  EXPECT_EQ(v.UnitsToProduce, 100.0f);
-  EXPECT_EQ(v.ProductionRate, 25.0f);
-  EXPECT_EQ(v.FirstUnitHours, 900.0f);
-  EXPECT_EQ(v.SlopeParameter, 0.85f);
-  EXPECT_EQ(v.LaborRate, 12.0f);
-  EXPECT_EQ(v.MaterialCost, 55.0f);
-  EXPECT_EQ(v.BurdenRatePercent, 90.0f);
-  EXPECT_EQ(v.InterestRatePercent, 10.0f);  // swept, not touched by the input screen
+  ExpectRows(inputs, 5,
+             {"Number of units to be produced =  100               <== Change it? (Y/N) > y",
+              "Number of units to be produced =  250", "",
+              "Production rate (units/period) =  25              <== Change it? (Y/N) > n", "",
+              "Direct labor hours for the first unit =  1000  <== Change it? (Y/N) > "},
+             10);
+  EXPECT_EQ(d.values().UnitsToProduce, 250.0f);
+  EXPECT_EQ(d.values().ProductionRate, 25.0f);
 }
 
 // With the number of units swept, the seven others are each offered with
-// their cut and their question's blanks, the interest rate last.
+// their cut and their question's blanks, the interest rate last. Each has a
+// value of its own, so that an entry showing another parameter's value shows.
 TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
   Dialogue d;
   d.values() = DiscountedExample();
   d.values().FirstUnitHours = 1234.5678f;
   d.values().LaborRate = 10.12345f;
   d.values().MaterialCost = 123.45678f;
-  d.values().InterestRatePercent = 10.12345f;
+  d.values().BurdenRatePercent = 112.5f;
+  d.values().InterestRatePercent = 8.765432f;
   Screen inputs;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
   for (int p = 2; p <= 7; ++p) d.Enter("n");
@@ -174,8 +148,8 @@ TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
               "Slope parameter of the MPF =  .8        <== Change it? (Y/N) > n", "",
               "Direct labor hourly rate ($) =  10.12       <== Change it? (Y/N) > n", "",
               "Direct materials cost per unit ($) =  123.456      <== Change it? (Y/N) > n", "",
-              "Factory burden rate as a (%) of direct labor =  100   <== Change it? (Y/N) > n", "",
-              "Interest rate (%) =  10.12            <== Change it? (Y/N) > n"},
+              "Factory burden rate as a (%) of direct labor =  112.5   <== Change it? (Y/N) > n", "",
+              "Interest rate (%) =  8.765            <== Change it? (Y/N) > n"},
              22);
 }
 

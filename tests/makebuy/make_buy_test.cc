@@ -114,9 +114,9 @@ TEST(MakeBuyDialogue, FirstUseAsksEveryValueDirectlyInWhiteBelowAGreenHeading) {
                                     }));
   EXPECT_EQ(d.CursorRow(), 24);
   EXPECT_EQ(d.CursorCol(), 50);
-  EXPECT_EQ(d.RowColours(1), Colours({{7, 16}, {10, 50}, {7, 14}}));
-  EXPECT_EQ(d.RowColours(2), Colours({{7, 16}, {10, 50}, {7, 14}}));
-  for (int row : {4, 6, 12, 24}) EXPECT_EQ(d.RowColours(row), Colours({{7, 80}})) << row;
+  EXPECT_EQ(d.RowColours(1), Colours({{kWhite, 16}, {kLightGreen, 50}, {kWhite, 14}}));
+  EXPECT_EQ(d.RowColours(2), Colours({{kWhite, 16}, {kLightGreen, 50}, {kWhite, 14}}));
+  for (int row : {4, 6, 12, 24}) EXPECT_EQ(d.RowColours(row), Colours({{kWhite, 80}})) << row;
 }
 
 TEST(MakeBuyDialogue, ReferenceCaseShowsTheSummaryTotalsAndBreakeven) {

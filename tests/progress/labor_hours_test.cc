@@ -75,9 +75,9 @@ TEST(DirectLaborHours, HeadingIsGreenAndTheRestWhite) {
   Dialogue d;
   d.Enter("2").Enter("100").Enter("0.8").Enter("1");
   d.Run();
-  EXPECT_EQ(d.RowColours(2), Colours({{7, 24}, {10, 33}, {7, 23}}));
-  EXPECT_EQ(d.RowColours(3), Colours({{7, 24}, {10, 33}, {7, 23}}));
-  for (int r : {6, 8, 9, 11, 13, 15, 19}) EXPECT_EQ(d.RowColours(r), Colours({{7, 80}})) << r;
+  EXPECT_EQ(d.RowColours(2), Colours({{kWhite, 24}, {kLightGreen, 33}, {kWhite, 23}}));
+  EXPECT_EQ(d.RowColours(3), Colours({{kWhite, 24}, {kLightGreen, 33}, {kWhite, 23}}));
+  for (int r : {6, 8, 9, 11, 13, 15, 19}) EXPECT_EQ(d.RowColours(r), Colours({{kWhite, 80}})) << r;
 }
 
 TEST(DirectLaborHours, UnitNumbersBelowOneStop) {

@@ -89,9 +89,9 @@ TEST(MpfDetermination, HeadingIsGreenAndTheRestWhite) {
   Screen results;
   d.Enter("1").Enter("2").Enter("1, 10").Enter("2, 8").Snap(results);
   d.Run();
-  EXPECT_EQ(d.RowColours(2), Colours({{7, 21}, {10, 37}, {7, 22}}));
-  EXPECT_EQ(d.RowColours(3), Colours({{7, 21}, {10, 37}, {7, 22}}));
-  for (int r : {6, 8, 13, 16, 18, 22}) EXPECT_EQ(d.RowColours(r), Colours({{7, 80}})) << r;
+  EXPECT_EQ(d.RowColours(2), Colours({{kWhite, 21}, {kLightGreen, 37}, {kWhite, 22}}));
+  EXPECT_EQ(d.RowColours(3), Colours({{kWhite, 21}, {kLightGreen, 37}, {kWhite, 22}}));
+  for (int r : {6, 8, 13, 16, 18, 22}) EXPECT_EQ(d.RowColours(r), Colours({{kWhite, 80}})) << r;
 }
 
 TEST(MpfDetermination, EqualHoursGiveAFlatLine) {

@@ -77,13 +77,13 @@ TEST_F(ConsoleTest, LineEndOnRow24ScrollsTheTextWindowOnly) {
 TEST_F(ConsoleTest, KeyLineAndClearScreen) {
   con.SetKeyLine(false);
   con.MoveCursor(4, 9);
-  con.SetForeground(10);
+  con.SetForeground(kLightGreen);
   con.WriteText("x", false);
   con.ClearScreen();
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), Line()) << r;
   EXPECT_EQ(con.screen().CursorRow(), 1);
   EXPECT_EQ(con.screen().CursorCol(), 1);
-  EXPECT_EQ(con.screen().Foreground(), 10);  // clearing keeps the colour
+  EXPECT_EQ(con.screen().Foreground(), kLightGreen);  // clearing keeps the colour
   con.SetKeyLine(true);
   EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
   EXPECT_EQ(con.screen().CursorRow(), 1);  // the cursor does not move
@@ -91,13 +91,13 @@ TEST_F(ConsoleTest, KeyLineAndClearScreen) {
 
 TEST_F(ConsoleTest, TextTakesTheCurrentColour) {
   con.MoveCursor(1, 1);
-  con.SetForeground(12);
+  con.SetForeground(kLightRed);
   con.WriteText("ab", false);
-  con.SetForeground(7);
+  con.SetForeground(kWhite);
   con.WriteText("c", false);
-  EXPECT_EQ(con.screen().At(1, 1).colour, 12);
-  EXPECT_EQ(con.screen().At(1, 2).colour, 12);
-  EXPECT_EQ(con.screen().At(1, 3).colour, 7);
+  EXPECT_EQ(con.screen().At(1, 1).colour, kLightRed);
+  EXPECT_EQ(con.screen().At(1, 2).colour, kLightRed);
+  EXPECT_EQ(con.screen().At(1, 3).colour, kWhite);
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ TEST(MainMenu, StartShowsTheFramedMenuWithItsColours) {
   ExpectMenu(d);
   EXPECT_EQ(d.CursorRow(), 19);
   EXPECT_EQ(d.CursorCol(), 30);
-  EXPECT_EQ(d.RowColours(2), Colours({{7, 1}, {10, 76}, {7, 3}}));
-  EXPECT_EQ(d.RowColours(3), Colours({{7, 1}, {10, 1}, {7, 74}, {10, 1}, {7, 3}}));
-  EXPECT_EQ(d.RowColours(5), Colours({{7, 1}, {10, 1}, {7, 27}, {12, 19}, {7, 28}, {10, 1}, {7, 3}}));
-  EXPECT_EQ(d.RowColours(9), Colours({{7, 1}, {10, 1}, {7, 74}, {10, 1}, {7, 3}}));
-  EXPECT_EQ(d.RowColours(23), Colours({{7, 1}, {10, 76}, {7, 3}}));
+  EXPECT_EQ(d.RowColours(2), Colours({{kWhite, 1}, {kLightGreen, 76}, {kWhite, 3}}));
+  EXPECT_EQ(d.RowColours(3), Colours({{kWhite, 1}, {kLightGreen, 1}, {kWhite, 74}, {kLightGreen, 1}, {kWhite, 3}}));
+  EXPECT_EQ(d.RowColours(5), Colours({{kWhite, 1}, {kLightGreen, 1}, {kWhite, 27}, {kLightRed, 19}, {kWhite, 28}, {kLightGreen, 1}, {kWhite, 3}}));
+  EXPECT_EQ(d.RowColours(9), Colours({{kWhite, 1}, {kLightGreen, 1}, {kWhite, 74}, {kLightGreen, 1}, {kWhite, 3}}));
+  EXPECT_EQ(d.RowColours(23), Colours({{kWhite, 1}, {kLightGreen, 76}, {kWhite, 3}}));
   EXPECT_FALSE(d.screen().KeyLineOn());
 }
 

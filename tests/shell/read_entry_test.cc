@@ -126,12 +126,12 @@ TEST_F(ReadEntryTest, LineStartingPastTheEndOfTheRow) {
 }
 
 TEST_F(ReadEntryTest, TypedTextAndMessagesTakeTheCurrentColour) {
-  console().SetForeground(10);
+  console().SetForeground(kLightGreen);
   Type("x").Press(KeyCode::kEnter).Type("1").Press(KeyCode::kEnter);
   console().MoveCursor(1, 1);
   EXPECT_EQ(console().ReadNumber("> "), 1.0f);
   for (int r : {1, 3, 4}) {
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(screen().At(r, c).colour, 10) << r << "," << c;
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(screen().At(r, c).colour, kLightGreen) << r << "," << c;
   }
   EXPECT_EQ(Row(3), Line("Redo from start"));
 }

@@ -189,10 +189,10 @@ TEST(RendererTest, TheColourInForceIsThatOfTheEntry) {
     t.utf8 = utf8;
     Drawn d(t);
     d.Present(s);
-    EXPECT_EQ(d.vt.Foreground(), 7) << "utf8 " << utf8;
-    s.SetForeground(12);  // a colour set for what comes next, nothing written yet
+    EXPECT_EQ(d.vt.Foreground(), kTerminalColour[kWhite]) << "utf8 " << utf8;
+    s.SetForeground(kLightRed);  // a colour set for what comes next, nothing written yet
     d.Present(s);
-    EXPECT_EQ(d.vt.Foreground(), 9);
+    EXPECT_EQ(d.vt.Foreground(), kTerminalColour[kLightRed]);
   }
 }
 
@@ -220,15 +220,15 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       {"an entry typed", [](Screen& x) { Write(x, "3"); }},
       {"the cursor moved", [](Screen& x) { x.MoveCursor(20, 1); }},
       {"cleared", [](Screen& x) { x.Clear(); }},
-      {"text on row 1", [](Screen& x) { x.SetForeground(10); Write(x, "Heading"); x.LineEnd(); }},
+      {"text on row 1", [](Screen& x) { x.SetForeground(kLightGreen); Write(x, "Heading"); x.LineEnd(); }},
       {"a full line, cursor past the end",
-       [](Screen& x) { x.SetForeground(7); x.MoveCursor(24, 1); Write(x, std::string(80, 'w')); }},
+       [](Screen& x) { x.SetForeground(kWhite); x.MoveCursor(24, 1); Write(x, std::string(80, 'w')); }},
       {"one scroll", [](Screen& x) { Write(x, "wrapped"); }},
       {"five scrolls", [](Screen& x) { for (int i = 0; i < 5; ++i) { x.LineEnd(); Write(x, "line " + std::to_string(i)); } }},
       {"thirty scrolls", [](Screen& x) { for (int i = 0; i < 30; ++i) { Write(x, std::string(50, static_cast<char>('a' + i % 26))); x.LineEnd(); } }},
-      {"colour change only", [](Screen& x) { x.SetForeground(12); x.MoveCursor(23, 1); Write(x, std::string(50, 'd')); }},
+      {"colour change only", [](Screen& x) { x.SetForeground(kLightRed); x.MoveCursor(23, 1); Write(x, std::string(50, 'd')); }},
       {"the key line shown", [](Screen& x) { x.SetKeyLine(true); }},
-      {"the last cell of row 25", [](Screen& x) { x.SetCell(25, 80, 'z', 12); x.SetCell(24, 80, 'y', 10); }},
+      {"the last cell of row 25", [](Screen& x) { x.SetCell(25, 80, 'z', kLightRed); x.SetCell(24, 80, 'y', kLightGreen); }},
       {"a scroll with the key line on", [](Screen& x) { x.MoveCursor(24, 5); x.LineEnd(); Write(x, "after"); }},
       {"three scrolls with the key line on", [](Screen& x) { for (int i = 0; i < 3; ++i) { x.LineEnd(); Write(x, "k" + std::to_string(i)); } }},
       {"the key line hidden", [](Screen& x) { x.SetKeyLine(false); }},
@@ -742,7 +742,7 @@ TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
     Program p(t);
     p.Then([&p] {
        ExpectShows(p.vt(), p.console().screen(), p.term);
-       EXPECT_EQ(p.vt().Foreground(), 7);
+       EXPECT_EQ(p.vt().Foreground(), kTerminalColour[kWhite]);
        EXPECT_EQ(p.vt().CursorShape(), 4);
      })
         .Press(KeyCode::kInsert)

@@ -123,7 +123,7 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   Screen s;
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
-  s.SetForeground(12);
+  s.SetForeground(kLightRed);
   for (char c : std::string_view("Q U E L B I X   2.0")) s.PutChar(static_cast<std::uint8_t>(c));
   t.Present(s);
   test::VtInterpreter vt(25, 80, '#');
@@ -281,6 +281,29 @@ TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
   ::close(folder);
   pty.Type("y");  // wakes the reader from its wait on the terminal
   EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
+}
+
+// A write that fails for good (an output that can no longer be written,
+// while the input still can be read) ends the program as a lost input does.
+TEST_F(TerminalTest, AWriteErrorEndsTheProgram) {
+  Pty pty;
+  F1Trap trap;
+  const int out = ::dup(pty.slave);
+  ASSERT_GE(out, 0);
+  {
+    Terminal t(pty.slave, out, trap, true);
+    // The output becomes a folder: every write to it fails.
+    int folder = ::open("/", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::dup2(folder, out), out);
+    ::close(folder);
+    Screen s;
+    s.PutChar('x');
+    t.Present(s);
+    EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
+    t.Close();
+  }
+  ::close(out);
 }
 
 // The whole program on the pseudo-terminal, in a child that ignores SIGHUP
