@@ -14,11 +14,6 @@ constexpr int kTextRows = Screen::kTextRows;
 
 bool Blank(const Screen::Cell& cell) { return cell.ch == ' '; }
 
-// Two cells look the same: a blank looks the same in any colour.
-bool Same(const Screen::Cell& a, const Screen::Cell& b) {
-  return a.ch == b.ch && (Blank(a) || a.colour == b.colour);
-}
-
 void AppendNumber(int n, std::string& out) {
   char digits[12];
   int i = sizeof digits;
@@ -93,10 +88,6 @@ void Renderer::SetTerminalSize(int cols, int rows) {
   valid_ = false;
 }
 
-bool Renderer::Shows(const Cell& shown, const Cell& want) const {
-  if (shown.colour == kErased) return ending_ && Blank(want);
-  return Same(want, shown);
-}
 
 void Renderer::Present(const Screen& screen, std::string& out) {
   if (!valid_) {
@@ -488,15 +479,26 @@ void Renderer::Put(const Cell& cell, Cell& shown, int row, int col, std::string&
 // 4 red, 6 brown); SGR numbers them the other way round (1 red, 4 blue,
 // 3 yellow): blue and red, cyan and brown trade places.
 void Renderer::SetColour(int colour, std::string& body) {
-  colour_ = colour;
   if (colour == kOwnColours) {
+    colour_ = colour;
     body += "\x1b[0m";
     return;
   }
-  int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-  body += "\x1b[";
-  AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
-  body += 'm';
+  char sgr[5];
+  body.append(sgr, static_cast<std::size_t>(Sgr(colour, sgr) - sgr));
+}
+
+// The foreground `colour` (0 to 15) as SGR 30-37 or 90-97, written at `to`;
+// past its end.
+char* Renderer::Sgr(int colour, char* to) {
+  colour_ = colour;
+  const int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  *to++ = '\x1b';
+  *to++ = '[';
+  *to++ = colour < 8 ? '3' : '9';
+  *to++ = static_cast<char>('0' + sgr);
+  *to++ = 'm';
+  return to;
 }
 
 // A reset with padding ("$<5>") or parameters ("%p1") is not one to send

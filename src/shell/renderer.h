@@ -124,7 +124,13 @@ class Renderer {
   // What an erase leaves: a black blank, or one in the terminal's colours.
   Cell Erased() const { return bce_ && !ending_ ? Cell{} : Cell{' ', kErased}; }
   bool CanErase() const { return bce_ || ending_; }
-  bool Shows(const Cell& shown, const Cell& want) const;
+  // The terminal shows `want` where it shows `shown`: a blank looks the
+  // same in any colour; a cell in the terminal's own colours is only the
+  // blank of the end.
+  bool Shows(const Cell& shown, const Cell& want) const {
+    if (shown.colour == kErased) return ending_ && want.ch == ' ';
+    return want.ch == shown.ch && (want.ch == ' ' || want.colour == shown.colour);
+  }
   void DiffRows(const Screen& screen, std::string& body);
   // Whether clearing pays, with the front buffer seen `shift` lines
   // further scrolled.
@@ -144,6 +150,7 @@ class Renderer {
   // in the front buffer.
   void Put(const Cell& cell, Cell& shown, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
+  char* Sgr(int colour, char* to);
   void Finish(const Screen& screen, std::string& body);
 
   bool bce_;
