@@ -123,22 +123,21 @@ TEST(DirectLaborHours, KeptValuesAreOfferedCutToSixCharacters) {
 // A changed value: the first-unit hours on a cleared screen, the slope
 // parameter right below its question.
 TEST(DirectLaborHours, AChangedFirstUnitIsTypedOnAClearedScreenTheSlopeBelowItsQuestion) {
-  for (const char* change : {"y"}) {
-    Dialogue d;
-    d.values().FirstUnitHours = 10.0f;
-    d.values().SlopeParameter = 0.8f;
-    Screen cleared, screen;
-    d.Enter("2").Enter(change).Snap(cleared).Enter("100").Enter(change).Enter("0.9").Enter("2").Snap(screen);
-    d.Run();
-    ExpectRows(cleared, 1, {Line(), Line(kFirstUnit)});
-    ExpectRows(screen, 1,
-               Join(Join({Line(), Line(kFirstUnit + "100"), Line(), SlopeOffer(" .8", change), Line(kSlope + "0.9"),
-                          Line(), Line(kUnitPrompt + "2")},
-                         Results("90", "190.9686", "95.48428")),
-                    {Line(), Line(kUnitPrompt)}));
-    EXPECT_EQ(d.values().FirstUnitHours, 100.0f);
-    EXPECT_EQ(d.values().SlopeParameter, 0.9f);
-  }
+  const char* change = "y";
+  Dialogue d;
+  d.values().FirstUnitHours = 10.0f;
+  d.values().SlopeParameter = 0.8f;
+  Screen cleared, screen;
+  d.Enter("2").Enter(change).Snap(cleared).Enter("100").Enter(change).Enter("0.9").Enter("2").Snap(screen);
+  d.Run();
+  ExpectRows(cleared, 1, {Line(), Line(kFirstUnit)});
+  ExpectRows(screen, 1,
+             Join(Join({Line(), Line(kFirstUnit + "100"), Line(), SlopeOffer(" .8", change), Line(kSlope + "0.9"),
+                        Line(), Line(kUnitPrompt + "2")},
+                       Results("90", "190.9686", "95.48428")),
+                  {Line(), Line(kUnitPrompt)}));
+  EXPECT_EQ(d.values().FirstUnitHours, 100.0f);
+  EXPECT_EQ(d.values().SlopeParameter, 0.9f);
 }
 
 TEST(DirectLaborHours, FirstUnitHoursOfZeroIsAskedWhileTheSlopeIsOffered) {

@@ -162,6 +162,37 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   EXPECT_EQ(vt.RowText(25), "1       2       3       4       5       6       7       8       9       10      ");
 }
 
+// A resized terminal may have moved or dropped its text: the next update,
+// whatever it is, draws the screen afresh, also where the terminal is back
+// at its size by then.
+TEST_F(TerminalTest, AResizedTerminalIsDrawnAfreshByTheNextUpdate) {
+  for (const int cols : {100, 90}) {
+    SCOPED_TRACE(cols);
+    Pty pty(80, 25);
+    F1Trap trap;
+    Terminal t(pty.slave, pty.slave, trap, true);
+    Screen s;
+    s.PutChar('x');
+    t.Present(s);
+    pty.ReadUntilEndsWith("\x1b[?25h");
+    pty.Resize(cols, 30);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(Names(t, 1), "Resize");
+    if (cols == 90) {  // and back before the next update
+      pty.Resize(80, 25);
+      ::raise(SIGWINCH);
+      EXPECT_EQ(Names(t, 1), "Resize");
+    }
+    t.Present(s);  // nothing changed on the screen itself
+    const int rows = cols == 90 ? 25 : 30;
+    const int width = cols == 90 ? 80 : cols;
+    test::VtInterpreter vt(rows, width, '#');  // the terminal's text scrambled by the resize
+    vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
+    EXPECT_EQ(vt.RowText(1), "x" + std::string(static_cast<std::size_t>(width - 1), ' '));
+    for (int row = 2; row <= rows; ++row) EXPECT_EQ(vt.RowText(row).find('#'), std::string::npos) << "row " << row;
+  }
+}
+
 // Ending while the terminal is too small leaves the program's last screen
 // fitted to it (here the cleared screen with the function-key line on its
 // bottom row), not the notice, with the cursor on a line of its own.
