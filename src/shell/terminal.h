@@ -2,7 +2,9 @@
 //
 // A reader thread waits on the input and on a self-pipe, decodes the bytes
 // into keys, offers every F1 press to the F1 trap and queues the other keys
-// in order for WaitKey. Signal handlers only write a byte to the pipe
+// in order for WaitKey. A writer thread sends the updates, drawn straight
+// into its buffer, so that the program goes on computing while the terminal
+// takes them in. Signal handlers only write a byte to the pipe
 // (resize, continue, suspend) or, for the signals that end the program,
 // give the terminal back with async-signal-safe calls before the program
 // dies of the signal.
