@@ -18,7 +18,8 @@ program_runs() {
   return 1
 }
 
-for script in "$HERE/tmux_e2e.sh" "$HERE/terminal_e2e.sh" "$HERE/screen_e2e.sh" "$HERE/../../scripts/soak.sh"; do
+for script in "$HERE/tmux_e2e.sh" "$HERE/terminal_e2e.sh" "$HERE/screen_e2e.sh" "$HERE/transcript_e2e.sh" \
+  "$HERE/../../scripts/soak.sh"; do
   SCENARIO=$(basename "$script" .sh)
   args=("$PROGRAM")
   [ "$SCENARIO" = soak ] && args+=(8 4)
