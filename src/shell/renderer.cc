@@ -88,7 +88,6 @@ void Renderer::SetTerminalSize(int cols, int rows) {
   valid_ = false;
 }
 
-
 void Renderer::Present(const Screen& screen, std::string& out) {
   if (!valid_) {
     Redraw(screen, out);
@@ -358,11 +357,7 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
     do {
       const Cell& put = want[end - 1];
       if (!Blank(put) && put.colour != colour_) SetColour(put.colour, body);
-      if (put.ch >= ' ' && put.ch < 0x7f) {
-        body.push_back(static_cast<char>(put.ch));
-      } else {
-        body += Glyph(put.ch);
-      }
+      AppendGlyph(put.ch, body);
       shown[end - 1] = put;
       ++end;
     } while (end <= kCols && !Shows(shown[end - 1], want[end - 1]) && !(erase_rest && end > want_last));
@@ -462,11 +457,7 @@ void Renderer::Put(const Cell& cell, Cell& shown, int row, int col, std::string&
   } else if (!Blank(cell) && cell.colour != colour_) {
     SetColour(cell.colour, body);
   }
-  if (cell.ch >= ' ' && cell.ch < 0x7f) {
-    body.push_back(static_cast<char>(cell.ch));
-  } else {
-    body += Glyph(cell.ch);
-  }
+  AppendGlyph(cell.ch, body);
   shown = cell;
   cursor_row_ = row;
   // After column 80 terminals differ on where the cursor is (and on what a
@@ -479,26 +470,15 @@ void Renderer::Put(const Cell& cell, Cell& shown, int row, int col, std::string&
 // 4 red, 6 brown); SGR numbers them the other way round (1 red, 4 blue,
 // 3 yellow): blue and red, cyan and brown trade places.
 void Renderer::SetColour(int colour, std::string& body) {
+  colour_ = colour;
   if (colour == kOwnColours) {
-    colour_ = colour;
     body += "\x1b[0m";
     return;
   }
-  char sgr[5];
-  body.append(sgr, static_cast<std::size_t>(Sgr(colour, sgr) - sgr));
-}
-
-// The foreground `colour` (0 to 15) as SGR 30-37 or 90-97, written at `to`;
-// past its end.
-char* Renderer::Sgr(int colour, char* to) {
-  colour_ = colour;
-  const int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-  *to++ = '\x1b';
-  *to++ = '[';
-  *to++ = colour < 8 ? '3' : '9';
-  *to++ = static_cast<char>('0' + sgr);
-  *to++ = 'm';
-  return to;
+  int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  body += "\x1b[";
+  AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
+  body += 'm';
 }
 
 // A reset with padding ("$<5>") or parameters ("%p1") is not one to send

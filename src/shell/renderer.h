@@ -121,6 +121,13 @@ class Renderer {
     top_ = 0;
   }
   std::string_view Glyph(std::uint8_t ch) const { return glyphs_[ch]; }
+  void AppendGlyph(std::uint8_t ch, std::string& body) const {
+    if (ch >= ' ' && ch < 0x7f) {
+      body.push_back(static_cast<char>(ch));
+    } else {
+      body += Glyph(ch);
+    }
+  }
   // What an erase leaves: a black blank, or one in the terminal's colours.
   Cell Erased() const { return bce_ && !ending_ ? Cell{} : Cell{' ', kErased}; }
   bool CanErase() const { return bce_ || ending_; }
@@ -150,7 +157,6 @@ class Renderer {
   // in the front buffer.
   void Put(const Cell& cell, Cell& shown, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
-  char* Sgr(int colour, char* to);
   void Finish(const Screen& screen, std::string& body);
 
   bool bce_;

@@ -263,12 +263,16 @@ bool Terminal::LargeEnough() const { return cols_ >= Screen::kCols && rows_ >= S
 // kept waiting behind much output.
 constexpr std::size_t kMostPending = 32 * 1024;
 
+bool Terminal::RoomToWrite(std::unique_lock<std::mutex>& lock) {
+  write_done_.wait(lock, [this] { return pending_.size() < kMostPending || stop_writing_; });
+  return !stop_writing_;
+}
+
 void Terminal::Write(const std::string& out) {
   if (out.empty()) return;
-  bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
   std::unique_lock<std::mutex> lock(write_mutex_);
-  write_done_.wait(lock, [this] { return pending_.size() < kMostPending || stop_writing_; });
-  if (stop_writing_) return;
+  if (!RoomToWrite(lock)) return;
+  bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
   pending_ += out;
   write_ready_.notify_one();
 }
@@ -326,8 +330,7 @@ void Terminal::Redraw(const Screen& screen) {
 void Terminal::Show(const Screen& screen, bool from_scratch) {
   // Drawn straight into what the writer takes next, once it has room.
   std::unique_lock<std::mutex> lock(write_mutex_);
-  write_done_.wait(lock, [this] { return pending_.size() < kMostPending || stop_writing_; });
-  if (stop_writing_) return;
+  if (!RoomToWrite(lock)) return;
   std::string& out = pending_;
   const std::size_t before = out.size();
   const std::uint64_t size = size_generation_.load();

@@ -99,6 +99,9 @@ class Terminal : public Keyboard, public Display {
   // Hands `out` to the writer, under out_mutex_; waits only while the
   // writer is far behind.
   void Write(const std::string& out);
+  // Waits, under write_mutex_, until the writer has room; false once it
+  // has stopped.
+  bool RoomToWrite(std::unique_lock<std::mutex>& lock);
   void WriteLoop();
   // Waits until the writer has written everything handed to it, and stops
   // it when `stop`.
