@@ -63,11 +63,14 @@ const std::vector<std::string> kInputHeader = {
     "",
 };
 
-const std::vector<std::string> kBreakevenAt24 = {
-    "For the purchase cost of $ 100 /unit, the breakeven point is at N =  24 .",
-    "If the demand is less than this number, select the 'PURCHASE' option.",
-    "If the demand is larger than this number, select the 'MANUFACTURE' option.",
-};
+// The breakeven sentence and its advice, the price and the quantity as
+// WriteNumber writes them (" 100 ").
+std::vector<std::string> BreakevenAt(const std::string& price, const std::string& quantity) {
+  return {"For the purchase cost of $" + price + "/unit, the breakeven point is at N = " + quantity + ".",
+          "If the demand is less than this number, select the 'PURCHASE' option.",
+          "If the demand is larger than this number, select the 'MANUFACTURE' option."};
+}
+const std::vector<std::string> kBreakevenAt24 = BreakevenAt(" 100 ", " 24 ");
 const std::vector<std::string> kManufactureBetter = {
     "There is no breakeven point.  The 'Manufacture' option is",
     "always better than the 'Purchase' option.",
@@ -174,13 +177,9 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
        WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("      1,500.00"), kPurchaseBetter)},
       // PHI 2 gives n = 1: the breakeven before rounding is (P - 1) / 2.
       {{"6", "1", "2", "4", "1", "0", "0"},
-       WithoutDemand({"For the purchase cost of $ 6 /unit, the breakeven point is at N =  3 .",
-                      "If the demand is less than this number, select the 'PURCHASE' option.",
-                      "If the demand is larger than this number, select the 'MANUFACTURE' option."})},
+       WithoutDemand(BreakevenAt(" 6 ", " 3 "))},
       {{"2", "1", "2", "4", "1", "0", "0"},
-       WithoutDemand({"For the purchase cost of $ 2 /unit, the breakeven point is at N =  1 .",
-                      "If the demand is less than this number, select the 'PURCHASE' option.",
-                      "If the demand is larger than this number, select the 'MANUFACTURE' option."})},
+       WithoutDemand(BreakevenAt(" 2 ", " 1 "))},
       {{"1.98", "1", "2", "4", "1", "0", "0"}, WithoutDemand(kPurchaseBetter)},
   };
   for (const Case& c : cases) {
@@ -288,11 +287,7 @@ TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
 // kept before it stays; 0 (unknown) and a demand above 0 are then taken.
 TEST(MakeBuyDialogue, ANegativeDemandIsRefusedAndAskedAgain) {
   const std::string demand_prompt = "Number of units demanded (input 0 if unknown) =  ";
-  const std::vector<std::string> breakeven_at_110 = {
-      "For the purchase cost of $ 700 /unit, the breakeven point is at N =  110 .",
-      "If the demand is less than this number, select the 'PURCHASE' option.",
-      "If the demand is larger than this number, select the 'MANUFACTURE' option.",
-  };
+  const std::vector<std::string> breakeven_at_110 = BreakevenAt(" 700 ", " 110 ");
   const std::vector<std::string> summary = {
       "",
       "Summary of Inputs:",
