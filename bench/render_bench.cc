@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/console.h"
-#include "shell/renderer.h"
+#include "terminal/renderer.h"
 #include "shell/session.h"
 #include "support/keyboards.h"
 

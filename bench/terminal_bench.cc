@@ -33,7 +33,7 @@
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
-#include "shell/terminal.h"
+#include "terminal/terminal.h"
 #include "support/pty.h"
 
 namespace quelbix {
@@ -67,7 +67,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     });
   Pty pty;
   F1Trap trap;
-  Terminal terminal(pty.slave, pty.slave, trap, true);
+  Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
   Console console(terminal, trap, &terminal);
   std::thread program([&] {
     Session session(console);
@@ -139,7 +139,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap, state.range(0) != 0);
+    Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = state.range(0) != 0, .cursor_style_reset = {}, .utf8 = true});
     Console console(terminal, trap, &terminal);
     std::thread program([&] {
       Session session(console);
@@ -191,7 +191,7 @@ void BM_ScrollingOutputBytesPerLine(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap, true);
+    Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
     std::atomic<bool> stop{false};
     std::thread drain([&] { pty.Drain(stop); });
     {

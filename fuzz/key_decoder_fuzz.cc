@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace quelbix {
 namespace {

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/renderer.h"
+#include "terminal/renderer.h"
 #include "shell/screen.h"
 #include "support/render_checks.h"
 

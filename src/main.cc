@@ -7,11 +7,11 @@
 
 #include "calculations.h"
 #include "shell/console.h"
-#include "shell/keyboard.h"
+#include "terminal/keyboard.h"
 #include "shell/menu.h"
 #include "shell/session.h"
-#include "shell/terminal.h"
-#include "shell/terminal_description.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_description.h"
 
 int main() {
   using namespace quelbix;
@@ -36,7 +36,7 @@ int main() {
   }
   F1Trap trap;
   try {
-    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap, description.fills_erased, description.cursor_style_reset);
+    Terminal terminal(STDIN_FILENO, STDOUT_FILENO, trap, description);
     Console console(terminal, trap, &terminal);
     Session session(console);
     try {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/display.h"
+#include "terminal/display.h"
 #include "shell/entry_parse.h"
-#include "shell/keyboard.h"
+#include "terminal/keyboard.h"
 #include "shell/screen.h"
 
 namespace quelbix {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/keys.h"
+#include "terminal/keys.h"
 #include "shell/screen.h"
 
 namespace quelbix {

@@ -2,7 +2,7 @@
 // of them needs GoogleTest.
 #pragma once
 
-#include "shell/keyboard.h"
+#include "terminal/keyboard.h"
 #include "shell/screen.h"
 
 namespace quelbix::test {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/renderer.h"
+#include "terminal/renderer.h"
 
 namespace quelbix::test {
 namespace {

@@ -55,9 +55,10 @@
 #include <string_view>
 #include <thread>
 
-#include "shell/display.h"
-#include "shell/keyboard.h"
-#include "shell/renderer.h"
+#include "terminal/display.h"
+#include "terminal/keyboard.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal_description.h"
 
 namespace quelbix {
 
@@ -66,11 +67,9 @@ class Terminal : public Keyboard, public Display {
   // Takes over the terminal on `in` and `out` (usually the same one):
   // raw mode, the reader thread, the signal handlers. One Terminal at a
   // time. Throws std::system_error when `in` is not a terminal.
-  // `fills_erased`: the terminal's erased cells take the current background
-  // colour (its description says "bce"). `cursor_reset`: what gives the
-  // terminal its own cursor shape back (its description's "Se"; empty where
-  // it has none).
-  Terminal(int in, int out, F1Trap& trap, bool fills_erased, std::string_view cursor_reset = {});
+  // `description`: what the terminal can do (background-colour erase, the
+  // reset of its cursor shape, UTF-8).
+  Terminal(int in, int out, F1Trap& trap, const TerminalDescription& description);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

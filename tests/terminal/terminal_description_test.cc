@@ -1,4 +1,4 @@
-#include "shell/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -268,6 +268,16 @@ TEST(InstalledDescriptions, XtermHasBackgroundEraseScreenHasNot) {
     EXPECT_EQ(d.fills_erased, c.fills) << c.term;
   }
   if (found == 0) GTEST_SKIP() << "no terminal descriptions installed";
+}
+
+TEST(LocaleTest, TakesTheFirstVariableThatIsSet) {
+  EXPECT_TRUE(LocaleIsUtf8(nullptr, nullptr, "en_US.UTF-8"));
+  EXPECT_TRUE(LocaleIsUtf8("", "de_DE.utf8", "C"));
+  EXPECT_TRUE(LocaleIsUtf8(nullptr, nullptr, "C.UTF-8"));
+  EXPECT_FALSE(LocaleIsUtf8("C", "en_US.UTF-8", "en_US.UTF-8"));
+  EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, "en_US.ISO-8859-1"));
+  EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, nullptr));
+  EXPECT_FALSE(LocaleIsUtf8("", "", ""));
 }
 
 }  // namespace

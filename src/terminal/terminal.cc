@@ -1,4 +1,4 @@
-#include "shell/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <system_error>
 #include <vector>
 
-#include "shell/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace quelbix {
 namespace {
@@ -181,8 +181,8 @@ void QuerySize(int in, int out, int& cols, int& rows) {
 
 }  // namespace
 
-Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased, std::string_view cursor_reset)
-    : in_(in), out_(out), trap_(trap), renderer_(LocaleIsUtf8(), fills_erased) {
+Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& description)
+    : in_(in), out_(out), trap_(trap), renderer_(description.utf8, description.fills_erased) {
   if (g_open.exchange(true)) throw std::logic_error("the terminal is already open");
   termios saved{};
   int fds[2];
@@ -198,7 +198,7 @@ Terminal::Terminal(int in, int out, F1Trap& trap, bool fills_erased, std::string
   g_handoff.wake = wake_write_;
   g_handoff.saved = saved;
   g_handoff.raw_modes = RawModes(saved);
-  const std::string restore = Renderer::RestoreModes(cursor_reset);
+  const std::string restore = Renderer::RestoreModes(description.cursor_style_reset);
   static_assert(Renderer::kRestoreModes.size() - Renderer::kDefaultCursorShape.size() +
                     Renderer::kLongestCursorReset <=
                 std::tuple_size_v<decltype(g_handoff.restore)>);

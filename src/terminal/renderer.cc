@@ -1,8 +1,6 @@
-#include "shell/renderer.h"
+#include "terminal/renderer.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 namespace quelbix {
@@ -492,25 +490,6 @@ std::string Renderer::RestoreModes(std::string_view cursor_reset) {
   std::string modes(kRestoreModes.substr(0, kRestoreModes.size() - kDefaultCursorShape.size()));
   modes += cursor_reset;
   return modes;
-}
-
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-  const char* name = nullptr;
-  for (const char* candidate : {lc_all, lc_ctype, lang}) {
-    if (candidate != nullptr && *candidate != '\0') {
-      name = candidate;
-      break;
-    }
-  }
-  if (name == nullptr) return false;
-  std::string lower;
-  for (const char* p = name; *p != '\0'; ++p)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
-bool LocaleIsUtf8() {
-  return LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 }  // namespace quelbix

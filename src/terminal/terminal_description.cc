@@ -1,6 +1,7 @@
-#include "shell/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -191,9 +192,26 @@ TerminalDescription DescribeTerminal(const char* term, const std::vector<std::st
   return unknown;
 }
 
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* candidate : {lc_all, lc_ctype, lang}) {
+    if (candidate != nullptr && *candidate != '\0') {
+      name = candidate;
+      break;
+    }
+  }
+  if (name == nullptr) return false;
+  std::string lower;
+  for (const char* p = name; *p != '\0'; ++p)
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 TerminalDescription DescribeTerminal() {
-  return DescribeTerminal(std::getenv("TERM"),
-                          TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
+  TerminalDescription d = DescribeTerminal(
+      std::getenv("TERM"), TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
+  d.utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return d;
 }
 
 }  // namespace quelbix

@@ -1,4 +1,4 @@
-#include "shell/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -855,16 +855,6 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
     for (const std::string& line : lines) longest_blank_run = std::max(longest_blank_run, blank_run = line.empty() ? blank_run + 1 : 0);
     EXPECT_LT(longest_blank_run, 6);
   }
-}
-
-TEST(RendererTest, LocaleTakesTheFirstVariableThatIsSet) {
-  EXPECT_TRUE(LocaleIsUtf8(nullptr, nullptr, "en_US.UTF-8"));
-  EXPECT_TRUE(LocaleIsUtf8("", "de_DE.utf8", "C"));
-  EXPECT_TRUE(LocaleIsUtf8(nullptr, nullptr, "C.UTF-8"));
-  EXPECT_FALSE(LocaleIsUtf8("C", "en_US.UTF-8", "en_US.UTF-8"));
-  EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, "en_US.ISO-8859-1"));
-  EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, nullptr));
-  EXPECT_FALSE(LocaleIsUtf8("", "", ""));
 }
 
 }  // namespace

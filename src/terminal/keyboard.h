@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/keys.h"
+#include "terminal/keys.h"
 
 namespace quelbix {
 

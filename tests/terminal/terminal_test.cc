@@ -1,6 +1,6 @@
 // The terminal on a pseudo-terminal: keys in, frames out, and the modes
 // given back on every way out.
-#include "shell/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +34,9 @@ namespace {
 using namespace std::chrono_literals;
 
 using namespace test;
+
+// A terminal whose erased cells take the background colour, in a UTF-8 locale.
+const TerminalDescription kBce{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true};
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -72,7 +75,7 @@ TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
   termios before = ModesOf(pty.slave);
   F1Trap trap;
   {
-    Terminal t(pty.slave, pty.slave, trap, true);
+    Terminal t(pty.slave, pty.slave, trap, kBce);
     termios raw = ModesOf(pty.slave);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
@@ -86,7 +89,7 @@ TEST_F(TerminalTest, TakesRawModeAndGivesBackTheModesItFound) {
 TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   trap.Arm();
   pty.Type("ab\x1bOP");
   pty.Type("c\x1b[11");  // the rest of the sequence comes in a later write
@@ -105,7 +108,7 @@ TEST_F(TerminalTest, KeysComeInOrderAndTheTrapTakesF1) {
 TEST_F(TerminalTest, EscComesByItselfAndAKeyTypedAfterItIsThatKey) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   pty.Type("1\x1b");
   ASSERT_EQ(t.WaitKey(), Key::Char('1'));
   ASSERT_EQ(t.WaitKey(), Key::Of(KeyCode::kEsc));  // (a reader that never wakes for it hangs here)
@@ -119,7 +122,7 @@ TEST_F(TerminalTest, EscComesByItselfAndAKeyTypedAfterItIsThatKey) {
 TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   Screen s;
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
@@ -144,7 +147,7 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
 TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   Pty pty(60, 20);
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   Screen s;
   s.PutChar('x');
   t.Present(s);
@@ -170,7 +173,7 @@ TEST_F(TerminalTest, AResizedTerminalIsDrawnAfreshByTheNextUpdate) {
     SCOPED_TRACE(cols);
     Pty pty(80, 25);
     F1Trap trap;
-    Terminal t(pty.slave, pty.slave, trap, true);
+    Terminal t(pty.slave, pty.slave, trap, kBce);
     Screen s;
     s.PutChar('x');
     t.Present(s);
@@ -199,7 +202,7 @@ TEST_F(TerminalTest, AResizedTerminalIsDrawnAfreshByTheNextUpdate) {
 TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
   Pty pty(70, 20);
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   test::VtInterpreter vt(20, 70, '#');
   Screen s;
   s.PutChar('x');
@@ -225,7 +228,7 @@ TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
 TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   Console console(t, trap, &t);
   test::VtInterpreter vt(25, 80, '#');
   std::thread program([&console] { console.ReadText("> "); });
@@ -256,7 +259,7 @@ TEST_F(TerminalTest, NoticeBelowEightyByTwentyFiveAndTheScreenFromThere) {
     SCOPED_TRACE(name);
     Pty pty(size.cols, size.rows);
     F1Trap trap;
-    Terminal t(pty.slave, pty.slave, trap, true);
+    Terminal t(pty.slave, pty.slave, trap, kBce);
     Screen s;
     s.PutChar('x');
     t.Present(s);
@@ -279,7 +282,7 @@ TEST_F(TerminalTest, NoticeBelowEightyByTwentyFiveAndTheScreenFromThere) {
 TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   pty.Type("z");
   EXPECT_EQ(t.WaitKey(), Key::Char('z'));
   ::close(pty.master);
@@ -302,7 +305,7 @@ TEST_F(TerminalTest, InputGoneEndsTheProgram) {
 TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, true);
+  Terminal t(pty.slave, pty.slave, trap, kBce);
   pty.Type("z");
   EXPECT_EQ(t.WaitKey(), Key::Char('z'));
   // The input becomes a folder: poll() finds it readable, read() fails.
@@ -322,7 +325,7 @@ TEST_F(TerminalTest, AWriteErrorEndsTheProgram) {
   const int out = ::dup(pty.slave);
   ASSERT_GE(out, 0);
   {
-    Terminal t(pty.slave, out, trap, true);
+    Terminal t(pty.slave, out, trap, kBce);
     // The output becomes a folder: every write to it fails.
     int folder = ::open("/", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
@@ -353,7 +356,7 @@ void ExpectEndSoonAfterTheTerminalGoes(std::string_view keys, std::string_view b
     int status = 99;
     F1Trap trap;
     {
-      Terminal t(pty.slave, pty.slave, trap, true);
+      Terminal t(pty.slave, pty.slave, trap, kBce);
       Console console(t, trap, &t);
       Session session(console);
       try {
@@ -417,7 +420,7 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
     F1Trap trap;
-    Terminal t(pty.slave, pty.slave, trap, true);
+    Terminal t(pty.slave, pty.slave, trap, kBce);
     Screen s;
     t.Present(s);
     end();

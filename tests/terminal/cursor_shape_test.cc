@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/renderer.h"
+#include "terminal/renderer.h"
 #include "support/pty.h"
 #include "support/terminfo.h"
 

@@ -28,7 +28,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/keys.h"
+#include "terminal/keys.h"
 
 namespace quelbix {
 

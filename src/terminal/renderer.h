@@ -178,9 +178,4 @@ class Renderer {
 
 static_assert(Renderer::kRestoreModes.ends_with(Renderer::kDefaultCursorShape));
 
-// Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
-// that is set and not empty names "UTF-8" or "utf8" (in any case).
-bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
-bool LocaleIsUtf8();  // from the environment
-
 }  // namespace quelbix

@@ -29,6 +29,7 @@ struct TerminalDescription {
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
   std::string cursor_style_reset;  // "Se"; empty where the description has none
+  bool utf8 = false;             // the locale takes UTF-8 (not the description's, the environment's)
 };
 
 // The description in the compiled file at `path`; nothing when the file is
@@ -44,7 +45,12 @@ std::vector<std::string> TerminfoFolders(const char* terminfo, const char* home,
 // and "dumb" cannot position the cursor; a name that is not found (or that
 // holds a "/") is assumed to position it, without background-colour erase.
 TerminalDescription DescribeTerminal(const char* term, const std::vector<std::string>& folders);
-// $TERM, looked up where the environment says.
+// $TERM, looked up where the environment says, and whether the locale
+// takes UTF-8.
 TerminalDescription DescribeTerminal();
+
+// Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
+// that is set and not empty names "UTF-8" or "utf8" (in any case).
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 }  // namespace quelbix
