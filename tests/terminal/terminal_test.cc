@@ -322,22 +322,21 @@ TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
 TEST_F(TerminalTest, AWriteErrorEndsTheProgram) {
   Pty pty;
   F1Trap trap;
-  const int out = ::dup(pty.slave);
-  ASSERT_GE(out, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  auto previous = ::signal(SIGPIPE, SIG_IGN);
   {
-    Terminal t(pty.slave, out, trap, kBce);
-    // The output becomes a folder: every write to it fails.
-    int folder = ::open("/", O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::dup2(folder, out), out);
-    ::close(folder);
+    Terminal t(pty.slave, pipe_fds[1], trap, kBce);
+    // Nobody reads the output any more: every write to it fails.
+    ::close(pipe_fds[0]);
     Screen s;
     s.PutChar('x');
     t.Present(s);
     EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
     t.Close();
   }
-  ::close(out);
+  ::close(pipe_fds[1]);
+  ::signal(SIGPIPE, previous);
 }
 
 // The whole program on the pseudo-terminal, in a child that ignores SIGHUP
@@ -424,6 +423,9 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
     Screen s;
     t.Present(s);
     end();
+    // An ending signal ends the program from the reader, while the program
+    // goes on.
+    for (int i = 0; i < 100; ++i) ::usleep(20000);
     ::_exit(99);
   }
   std::string out = pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kRestoreModes) != std::string::npos; });
