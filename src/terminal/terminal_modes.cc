@@ -58,8 +58,9 @@ long long NowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Async-signal-safe: writes what the terminal takes by `deadline_ms`.
-void WriteBefore(int fd, const char* data, std::size_t size, long long deadline_ms) {
+// Async-signal-safe: writes what the terminal takes by `deadline_ms`;
+// false when it did not take it all.
+bool WriteBefore(int fd, const char* data, std::size_t size, long long deadline_ms) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n > 0) {
@@ -67,12 +68,13 @@ void WriteBefore(int fd, const char* data, std::size_t size, long long deadline_
       size -= static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return;
+    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
     const long long left = deadline_ms - NowMs();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     pollfd room{fd, POLLOUT, 0};
-    if (::poll(&room, 1, static_cast<int>(left)) < 0 && errno != EINTR) return;
+    if (::poll(&room, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
   }
+  return true;
 }
 
 void Wake(char what) {
@@ -216,9 +218,17 @@ void GiveBack(bool cursor_below, int wait_ms) {
   if (!g_handoff.raw.exchange(false)) return;
   int saved_errno = errno;
   if (InForeground()) {
-    const long long deadline = NowMs() + wait_ms;
-    WriteBefore(g_handoff.out, g_handoff.restore.data(), g_handoff.restore_size, deadline);
-    if (cursor_below) WriteBefore(g_handoff.out, kCursorBelow.data(), kCursorBelow.size(), deadline);
+    std::size_t size = g_handoff.restore_size;
+    if (cursor_below) {
+      kCursorBelow.copy(g_handoff.restore.data() + size, kCursorBelow.size());
+      size += kCursorBelow.size();
+    }
+    // A terminal that has not taken in what it was sent loses it: the
+    // give-back comes last, in its place.
+    if (!WriteBefore(g_handoff.out, g_handoff.restore.data(), size, NowMs() + wait_ms)) {
+      ::tcflush(g_handoff.out, TCOFLUSH);
+      WriteBefore(g_handoff.out, g_handoff.restore.data(), size, NowMs() + 10);
+    }
     // At once: the terminal's driver has done its part on the bytes it
     // holds, and waiting for a terminal that reads nothing would hold the
     // end.
@@ -237,6 +247,11 @@ bool CanStop() {
   const pid_t group = ::getpgrp();
   const pid_t session = ::getsid(0);
   if (HoldsTheGroup(::getppid(), group, session)) return true;
+  // An orphaned group seldom stops being one: a paste full of Ctrl+Z bytes
+  // looks through the processes once a second at most.
+  static long long orphaned_at = -1000;
+  const long long now = NowMs();
+  if (now - orphaned_at < 1000) return false;
   // Any other member of the group with such a parent (a pipeline).
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return false;
@@ -264,6 +279,7 @@ bool CanStop() {
     }
   }
   ::closedir(proc);
+  if (!held) orphaned_at = now;
   return held;
 }
 

@@ -176,7 +176,10 @@ void Writer::Loop() {
     while (done < chunk_.size() && !drop_) {
       lock.unlock();
       ssize_t n = kNotWritten;
-      if (owns_terminal_ && !owns_terminal_()) {
+      // Whose the terminal is, asked once there is room, right before the
+      // write: the program may have been stopped while it waited.
+      if (!WaitForRoom()) {
+      } else if (owns_terminal_ && !owns_terminal_()) {
         // In the background: hold everything, look again when woken or
         // a little later.
         pollfd wake{wake_read_, POLLIN, 0};
@@ -185,7 +188,7 @@ void Writer::Loop() {
           while (::read(wake_read_, drained, sizeof drained) > 0) {
           }
         }
-      } else if (WaitForRoom()) {
+      } else {
         n = WriteOnce(fd_, chunk_.data() + done, std::min(chunk_.size() - done, kWriteSize));
       }
       lock.lock();

@@ -25,6 +25,7 @@
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "support/child.h"
 #include "support/pty.h"
 #include "support/vt_interpreter.h"
 
@@ -429,8 +430,9 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
     ::_exit(99);
   }
   std::string out = pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kRestoreModes) != std::string::npos; });
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const ChildEnd ended = WaitOrKill(child, 5s);
+  ASSERT_TRUE(ended.in_time) << "still running 5 s later";
+  const int status = ended.status;
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
