@@ -119,21 +119,30 @@ bool Terminal::LargeEnough() const { return cols_ >= Screen::kCols && rows_ >= S
 // output waits here before the rows not yet handed on come near what the
 // screen keeps: the program's present interval brings at most half of
 // them at a time.
+// Each resize while it waits shows the notice again.
 void Terminal::WaitForRoomInScrollback(const Screen& screen) {
   constexpr std::uint64_t kMostUnhanded = Screen::kKeptRows / 4;
+  const std::uint64_t size = size_generation_.load();
   auto may_go_on = [&] {
     const std::uint64_t scrolls = screen.ScrollCount();
     const std::uint64_t handed = handed_scrolls_.load();
-    return LargeEnough() || ending_ || closed_ || trap_.NeedsAction() || scrolls < handed ||
-           scrolls - handed < kMostUnhanded;
+    return LargeEnough() || ending_ || closed_ || trap_.NeedsAction() || size_generation_.load() != size ||
+           scrolls < handed || scrolls - handed < kMostUnhanded;
   };
   if (may_go_on()) return;
+  {
+    std::lock_guard<std::mutex> lock(out_mutex_);
+    if (!closed_ && !suspended_) Show(screen, false);  // the notice, where it is not shown yet
+  }
   std::unique_lock<std::mutex> lock(size_mutex_);
   size_changed_.wait(lock, may_go_on);
 }
 
 void Terminal::Present(const Screen& screen) {
-  WaitForRoomInScrollback(screen);
+  for (std::uint64_t size = ~std::uint64_t{0}; size != size_generation_.load();) {
+    size = size_generation_.load();
+    WaitForRoomInScrollback(screen);
+  }
   std::lock_guard<std::mutex> lock(out_mutex_);
   if (closed_ || suspended_) return;
   Show(screen, false);
