@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -58,6 +59,13 @@ std::mt19937& Random() {
   return random;
 }
 int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random()); }
+
+// Runs of the random tests: `usual` in `make test`, more for
+// scripts/ends_soak.sh (QUELBIX_SOAK_RUNS).
+int Runs(int usual) {
+  const char* runs = std::getenv("QUELBIX_SOAK_RUNS");
+  return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : usual;
+}
 
 // The program's command line, under the emulator of a cross build.
 std::vector<std::string> ProgramWords() {
@@ -152,7 +160,7 @@ class ProgramEnds : public ::testing::Test {
 // having stalled for a random while just before: the program dies of that
 // signal, and the last bytes it wrote are those that give the terminal back.
 TEST_F(ProgramEnds, EndingSignalsInALongTableLeaveTheGiveBackLast) {
-  for (int run = 0; run < 8; ++run) {
+  for (int run = 0, runs = Runs(8); run < runs; ++run) {
     const int sig = std::vector<int>{SIGTERM, SIGHUP, SIGINT, SIGQUIT}[run % 4];
     SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run));
     Pty pty;
@@ -177,7 +185,7 @@ TEST_F(ProgramEnds, EndingSignalsInALongTableLeaveTheGiveBackLast) {
 // Frames full of colours, drawn as fast as they can be, by the terminal in
 // a child; the same random stalls and ending signals.
 TEST_F(ProgramEnds, EndingSignalsInColouredFramesLeaveTheGiveBackLast) {
-  for (int run = 0; run < 8; ++run) {
+  for (int run = 0, runs = Runs(8); run < runs; ++run) {
     const int sig = std::vector<int>{SIGTERM, SIGHUP, SIGINT, SIGQUIT}[run % 4];
     SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run));
     Pty pty;
@@ -215,8 +223,9 @@ TEST_F(ProgramEnds, EndingSignalsInColouredFramesLeaveTheGiveBackLast) {
 }
 
 // A terminal that reads nothing at all holds no end: SIGTERM ends the
-// program at once (within 200 ms, measured by scripts/job_control.sh; here
-// with room for a busy machine), and the give-back is still the tail.
+// program at once (within 200 ms; the time is printed, and
+// scripts/ends_soak.sh takes it many times; the check leaves room for a
+// busy machine), and the give-back is still the tail.
 TEST_F(ProgramEnds, ATerminalThatReadsNothingHoldsNoEnd) {
   Pty pty;
   ASSERT_TRUE(pty.Open());
@@ -231,6 +240,7 @@ TEST_F(ProgramEnds, ATerminalThatReadsNothingHoldsNoEnd) {
   const ChildEnd end = WaitOrKill(child, 3s);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
   ASSERT_TRUE(end.in_time) << "still running 3 s after SIGTERM";
+  std::printf("ms from SIGTERM to the end, the terminal reading nothing: %lld\n", static_cast<long long>(took.count()));
   EXPECT_LT(took.count(), 1000);
   ReadFor(pty, got, 500ms);
   EXPECT_TRUE(got.ends_with(GivenBack("\x1b[6 q")));
@@ -295,6 +305,7 @@ TEST_F(UnderBash, CtrlZThenBgThenFg) {
   pty_.Type("\x1a");
   const auto took = UntilState(program_, 'T', 2000ms);
   EXPECT_EQ(State(program_), 'T');
+  std::printf("ms from Ctrl+Z to the stop, the terminal reading nothing: %lld\n", static_cast<long long>(took.count()));
   EXPECT_LT(took.count(), 1000) << "ms from Ctrl+Z to the stop";
   ReadFor(pty_, got_, 300ms);
   EXPECT_TRUE(SameModes(ModesOf(pty_.master), shell_modes_)) << "the shell's modes while stopped";
@@ -313,6 +324,7 @@ TEST_F(UnderBash, CtrlZThenBgThenFg) {
   std::size_t redraws = 0;
   for (std::size_t at = got_.find(kRedraw, before_fg); at != std::string::npos; at = got_.find(kRedraw, at + 1)) ++redraws;
   EXPECT_EQ(redraws, 1u) << "redraws after fg";
+  std::printf("bytes after fg to the end of the table: %zu, redraws %zu\n", got_.size() - before_fg, redraws);
   EndAtTheMenu();
 }
 
@@ -348,7 +360,7 @@ TEST_F(UnderBash, StopAndContinueFromOutside) {
 // its end are those from before.
 TEST_F(ProgramEnds, PastesWithSuspendBytesWhereTheStopIsDiscarded) {
   const char specials[] = {0x1a, 0x13, 0x03, 0x1c};
-  for (int run = 0; run < 4; ++run) {
+  for (int run = 0, runs = Runs(4); run < runs; ++run) {
     const bool in_table = run % 2 == 1;
     SCOPED_TRACE(std::string(in_table ? "in a table" : "at the menu") + ", run " + std::to_string(run));
     Pty pty;
