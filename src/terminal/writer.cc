@@ -176,10 +176,9 @@ void Writer::Loop() {
     while (done < chunk_.size() && !drop_) {
       lock.unlock();
       ssize_t n = kNotWritten;
-      // Whose the terminal is, asked once there is room, right before the
-      // write: the program may have been stopped while it waited.
-      if (!WaitForRoom()) {
-      } else if (owns_terminal_ && !owns_terminal_()) {
+      // Whose the terminal is, asked right before each write: the program
+      // may have been stopped while it waited for room.
+      if (owns_terminal_ && !owns_terminal_()) {
         // In the background: hold everything, look again when woken or
         // a little later.
         pollfd wake{wake_read_, POLLIN, 0};
@@ -190,6 +189,7 @@ void Writer::Loop() {
         }
       } else {
         n = WriteOnce(fd_, chunk_.data() + done, std::min(chunk_.size() - done, kWriteSize));
+        if (n == 0) WaitForRoom();  // full: until it has room, or the writer is woken
       }
       lock.lock();
       if (n > 0) {

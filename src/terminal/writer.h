@@ -7,8 +7,8 @@
 // and splits what it is given where it must, so a frame larger than the
 // room goes in as it makes room.
 //
-// It writes in pieces of at most kWriteSize, each after poll() says the
-// terminal has room, on a descriptor opened without blocking: no write()
+// It writes in pieces of at most kWriteSize, on a descriptor opened
+// without blocking, waiting in poll() when the terminal is full: no write()
 // ever waits for the terminal, so Pause and Stop are done at once whatever
 // the terminal does, and what was not written is dropped. Before each
 // piece it checks a process-wide flag that a crash handler sets
