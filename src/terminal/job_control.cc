@@ -14,10 +14,10 @@ using namespace std::chrono_literals;
 
 // What the terminal has to take in of what the writer holds before a
 // suspend or an end goes on without it.
-constexpr auto kSuspendDrain = 50ms;
+constexpr auto kSuspendDrain = 40ms;
 constexpr auto kEndDrain = 100ms;
 // The wait for the give-back bytes themselves.
-constexpr int kGiveBackWaitMs = 40;
+constexpr int kGiveBackWaitMs = 30;
 
 void Nap() {
   timespec pause{0, 100000000};

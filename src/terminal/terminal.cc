@@ -82,6 +82,9 @@ Terminal::~Terminal() { Close(); }
 
 void Terminal::Close() {
   if (closed_) return;
+  // Everything drawn written first, while the reader still takes the
+  // signals: an ending signal meanwhile ends the program in order.
+  writer_->Drain();
   char quit = modes::kQuit;
   while (::write(wake_write_, &quit, 1) < 0 && errno == EINTR) {
   }

@@ -26,7 +26,7 @@
 // - The program draws and reads only while its process group owns the
 //   terminal. Ctrl+Z (and an outside SIGTSTP) suspends it as the terminal
 //   would without raw mode: the writer stops (what the terminal does not
-//   take within 50 ms is dropped), the terminal is given back, the whole
+//   take within 40 ms is dropped), the terminal is given back, the whole
 //   job stops. Continued in the background (bg, or SIGCONT from outside
 //   while the shell owns the terminal) it stops itself again; brought to
 //   the front it takes raw mode back and draws the screen once, from

@@ -72,7 +72,10 @@ void Writer::Wake() {
 bool Writer::Append(std::string_view bytes) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!bytes.empty()) {
-    room_.wait(lock, [this] { return refusing_ || lost_ || queued_.size() + in_flight_ < kBound; });
+    // Room for all that is left, or for half the bound: a full writer is
+    // not woken for every few bytes the terminal takes.
+    const std::size_t wanted = std::min(bytes.size(), kBound / 2);
+    room_.wait(lock, [&] { return refusing_ || lost_ || queued_.size() + in_flight_ + wanted <= kBound; });
     if (refusing_ || lost_) return false;
     const std::size_t n = std::min(bytes.size(), kBound - queued_.size() - in_flight_);
     const bool idle = queued_.empty();

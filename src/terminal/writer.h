@@ -4,8 +4,9 @@
 //
 // Its bound: what it holds, the bytes queued and the bytes of the chunk
 // being written together, is never more than kBound. Append waits for room
-// and splits what it is given where it must, so a frame larger than the
-// room goes in as it makes room.
+// (for what it is given, or for half the bound) and splits what it is
+// given where it must, so a frame larger than the room goes in as the
+// writer makes room.
 //
 // It writes in pieces of at most kWriteSize, on a descriptor opened
 // without blocking, waiting in poll() when the terminal is full: no write()
@@ -33,7 +34,7 @@ class Writer {
   // What a terminal takes in within a few milliseconds, so that an answer
   // to a key (F1 in a long table) is not kept waiting behind much output.
   static constexpr std::size_t kBound = 32 * 1024;
-  static constexpr std::size_t kWriteSize = 16 * 1024;
+  static constexpr std::size_t kWriteSize = kBound;
 
   // Writes to `fd` (best opened with O_NONBLOCK). `lost` is called, once
   // and from the writer's thread, when a write fails for good; from then on

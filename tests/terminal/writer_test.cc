@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -88,6 +89,7 @@ TEST(Writer, WritesEverythingInOrderAndNeverHoldsMoreThanItsBound) {
     EXPECT_TRUE(writer.Drain());
     done = true;
     reader.join();
+    std::printf("the most the writer held: %zu bytes (sampled %zu)\n", writer.MostHeld(), most_seen);
     EXPECT_LE(most_seen, Writer::kBound);
     EXPECT_LE(writer.MostHeld(), Writer::kBound);
     EXPECT_GT(writer.MostHeld(), Writer::kBound / 2) << "a stalled reader fills it";
