@@ -1,6 +1,6 @@
 // The arithmetic of the manufacture-or-purchase comparison, apart from the
 // screen: the exponent of the slope, the cost of the first unit, the totals
-// for a demand and the breakeven quantity.
+// for a demand, the breakeven quantity and which option is cheaper below it.
 #pragma once
 
 #include "shell/numeric.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -100,7 +100,8 @@ const char* Name(MakeBuyOption option) { return option == MakeBuyOption::kPurcha
 // Over slopes from .6 to 1.3, 1 itself among them, prices on both sides of
 // the materials and demands from 2 to 5000 (and on either side of each
 // breakeven), the option named for the demand shown is the one whose total
-// is lower (at a tie either will do).
+// is lower (at a tie either will do), and one is named wherever the demand
+// is not the breakeven itself.
 TEST(MakeBuyModel, TheOptionNamedForTheDemandHasTheLowerTotal) {
   const float slopes[] = {0.6f,  0.65f, 0.7f,  0.75f, 0.8f,  0.85f, 0.9f,  0.95f, 0.99f,
                           1.0f,  1.01f, 1.05f, 1.1f,  1.15f, 1.2f,  1.25f, 1.3f};
@@ -133,7 +134,13 @@ TEST(MakeBuyModel, TheOptionNamedForTheDemandHasTheLowerTotal) {
           ++compared;
           ASSERT_TRUE(r.TotalManufacturingCost.HasValue() && r.TotalPurchasingCost.HasValue());
           const std::optional<MakeBuyOption> option = NamedOption(in, r);
-          if (!option) continue;
+          if (!option) {
+            // Only the breakeven itself names no option, and a breakeven
+            // beyond the range of numbers (at slopes close to 1).
+            EXPECT_TRUE(r.BreakevenQuantity.reason == Why::kOutOfRange || demand == r.BreakevenQuantity.value)
+                << "slope " << slope << ", price " << price << ", demand " << demand << ": no option named";
+            continue;
+          }
           ++named;
           const float make = r.TotalManufacturingCost.value;
           const float buy = r.TotalPurchasingCost.value;
