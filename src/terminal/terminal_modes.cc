@@ -34,6 +34,7 @@ struct Handoff {
   std::atomic<unsigned> continues{0};
   int in = -1;
   int out = -1;
+  pid_t group = 0;  // the program's process group
   int wake = -1;  // the write end of the reader's self-pipe
   termios saved{};
   termios raw_modes{};
@@ -178,6 +179,7 @@ bool Open(int in, int out, int wake, std::string_view restore) {
   if (::tcgetattr(in, &saved) != 0) return false;
   g_handoff.in = in;
   g_handoff.out = out;
+  g_handoff.group = ::getpgrp();
   g_handoff.wake = wake;
   g_handoff.saved = saved;
   g_handoff.raw_modes = RawModes(saved);
@@ -239,7 +241,7 @@ void GiveBack(bool cursor_below, int wait_ms) {
 
 bool InForeground() {
   const pid_t owner = ::tcgetpgrp(g_handoff.in);
-  return owner == -1 || owner == ::getpgrp();
+  return owner == -1 || owner == g_handoff.group;
 }
 
 bool CanStop() {

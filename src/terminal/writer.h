@@ -33,7 +33,7 @@ class Writer {
   using Clock = std::chrono::steady_clock;
   // What a terminal takes in within a few milliseconds, so that an answer
   // to a key (F1 in a long table) is not kept waiting behind much output.
-  static constexpr std::size_t kBound = 32 * 1024;
+  static constexpr std::size_t kBound = 64 * 1024;
   static constexpr std::size_t kWriteSize = kBound;
 
   // Writes to `fd` (best opened with O_NONBLOCK). `lost` is called, once
