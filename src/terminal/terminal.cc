@@ -71,10 +71,23 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   sigemptyset(&stops);
   sigaddset(&stops, SIGTSTP);
   sigaddset(&stops, SIGTTOU);
+  // SIGCONT is for the writer alone, so that a writer stopped between its
+  // look at the terminal's owner and its write() has seen the continue
+  // when it goes on, and looks again.
+  sigaddset(&stops, SIGCONT);
   ::pthread_sigmask(SIG_BLOCK, &stops, &owner_mask_);
   owner_ = std::this_thread::get_id();
-  writer_ = std::make_unique<Writer>(write_fd_ >= 0 ? write_fd_ : out, [this] { Lose(); },
-                                     [] { return modes::InForeground(); });
+  auto in_front = [] {
+    const unsigned continues = modes::Continues();
+    return modes::InForeground() && modes::Continues() == continues;
+  };
+  auto take_continues = [] {
+    sigset_t cont{};
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    ::pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
+  };
+  writer_ = std::make_unique<Writer>(write_fd_ >= 0 ? write_fd_ : out, [this] { Lose(); }, in_front, take_continues);
   reader_ = std::thread(&Terminal::ReadLoop, this);
 }
 

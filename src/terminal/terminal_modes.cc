@@ -193,7 +193,11 @@ bool Open(int in, int out, int wake, std::string_view restore) {
   for (int sig : kCrashSignals) Install(sig, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
   g_handoff.suspend_ignored = Ignored(SIGTSTP);
   Install(SIGWINCH, OnResizeSignal, SA_RESTART);
-  Install(SIGCONT, OnContinueSignal, SA_RESTART);
+  // Without SA_RESTART: a write() the writer had begun when the program
+  // was stopped returns when it is continued, rather than being done then
+  // on the writer's old look at who owns the terminal (the writer alone
+  // takes SIGCONT).
+  Install(SIGCONT, OnContinueSignal, 0);
   if (!g_handoff.suspend_ignored) Install(SIGTSTP, OnSuspendSignal, SA_RESTART);
   g_previous_terminate = std::set_terminate(OnTerminate);
   static const bool at_exit = std::atexit(OnExit) == 0;

@@ -48,8 +48,12 @@ void Writer::HaltFromSignal() {
   }
 }
 
-Writer::Writer(int fd, std::function<void()> lost, std::function<bool()> owns_terminal)
-    : fd_(fd), lost_callback_(std::move(lost)), owns_terminal_(std::move(owns_terminal)) {
+Writer::Writer(int fd, std::function<void()> lost, std::function<bool()> owns_terminal,
+               std::function<void()> on_start)
+    : fd_(fd),
+      lost_callback_(std::move(lost)),
+      owns_terminal_(std::move(owns_terminal)),
+      on_start_(std::move(on_start)) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "writer");
   wake_read_ = fds[0];
@@ -167,6 +171,7 @@ bool Writer::WaitForRoom() {
 }
 
 void Writer::Loop() {
+  if (on_start_) on_start_();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ready_.wait(lock, [this] { return stopped_ || (!queued_.empty() && !paused_); });

@@ -40,7 +40,9 @@ class Writer {
   // and from the writer's thread, when a write fails for good; from then on
   // everything handed over is dropped. `owns_terminal` is asked before
   // each piece; while it says no the writer holds its bytes.
-  Writer(int fd, std::function<void()> lost, std::function<bool()> owns_terminal = {});
+  // `on_start` runs first in the writer's thread.
+  Writer(int fd, std::function<void()> lost, std::function<bool()> owns_terminal = {},
+         std::function<void()> on_start = {});
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -78,6 +80,7 @@ class Writer {
   const int fd_;
   std::function<void()> lost_callback_;
   std::function<bool()> owns_terminal_;
+  std::function<void()> on_start_;
   int wake_read_ = -1;
   int wake_write_ = -1;
   mutable std::mutex mutex_;

@@ -341,7 +341,8 @@ TEST_F(UnderBash, StopAndContinueFromOutside) {
   ::kill(program_, SIGCONT);
   ReadFor(pty_, got_, 500ms);
   EXPECT_EQ(State(program_), 'T') << "continued in the background, it stops again";
-  EXPECT_EQ(got_.find("\x1b[", before_cont), std::string::npos) << "drawn over the shell";
+  EXPECT_EQ(got_.find("\x1b[", before_cont), std::string::npos)
+      << "drawn over the shell: " << testing::PrintToString(got_.substr(before_cont, 200));
   const std::size_t before_fg = Mark();
   pty_.Type("fg\r");
   ASSERT_TRUE(pty_.ReadOnUntil(got_, "Try another set of data", 10));
