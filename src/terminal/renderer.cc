@@ -100,6 +100,7 @@ void Renderer::Present(const Screen& screen, std::string& out) {
   // At the end the terminal's own colours come first, before any erase or
   // line feed.
   if (ending_ && colour_ != kOwnColours) SetColour(kOwnColours, body);
+  if (ending_ && !end_marked_) MarkEnd(screen);
   if (screen.ScrollCount() != scrolls_) ScrollOut(screen, body);
   if (CanErase() && ClearHelps(screen)) {
     Clear(body);
@@ -123,7 +124,7 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   if (autowrap_off_) out += "\x1b[?7h";  // as the notice left it
   autowrap_off_ = false;
   out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
-  EraseDisplay(true, out);
+  EraseDisplay(!GiveBackHistory(out), out);
   colour_ = ending_ ? kOwnColours : -1;
   outside_black_ = bce_ && !ending_;
   AfterErase();
@@ -135,21 +136,51 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   out += "\x1b[?25h";
 }
 
+// The notice on row 1, on black. Where erased cells do not take the
+// background colour, every cell is painted black: the notice's row to its
+// end, and each row below.
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
-  out += "\x1b[?25l\x1b[?7l\x1b[0;37;40m";
-  EraseDisplay(false, out);
-  out += "\x1b[H";
-  out += "Please enlarge the terminal to 80x25 (now ";
-  AppendNumber(cols, out);
-  out += 'x';
-  AppendNumber(rows, out);
-  out += ')';
+  out += "\x1b[?25l\x1b[?7l\x1b[r\x1b[0;37;40m";
+  GiveBackHistory(out);
+  std::string notice = "Please enlarge the terminal to 80x25 (now ";
+  AppendNumber(cols, notice);
+  notice += 'x';
+  AppendNumber(rows, notice);
+  notice += ')';
+  if (bce_) {
+    EraseDisplay(false, out);
+    out += "\x1b[H";
+    out += notice;
+  } else {
+    // With autowrap off, nothing goes past the last column.
+    const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
+    for (int row = rows; row >= 2; --row) {
+      out += CursorTo(row, 1);
+      out.append(width, ' ');
+    }
+    out += "\x1b[H";
+    out += std::string_view(notice).substr(0, std::min(notice.size(), width));
+    if (notice.size() < width) out.append(width - notice.size(), ' ');
+  }
   autowrap_off_ = true;
   valid_ = false;
+  cursor_row_ = 1;
+  cursor_col_ = 0;
+}
+
+// Line feeds at the terminal's bottom row, the whole screen scrolling,
+// move what the terminal took back from its history there again.
+bool Renderer::GiveBackHistory(std::string& out) {
+  if (lent_ >= 0) return false;
+  out += CursorTo(rows_, 1);
+  out.append(static_cast<std::size_t>(std::min(-lent_, rows_)), '\n');
+  lent_ = 0;
+  return true;
 }
 
 void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[0m";
+  GiveBackHistory(out);
   EraseDisplay(false, out);
   const int width = std::min(cols_, kCols);
   const bool key_line = screen.KeyLineOn();
@@ -169,6 +200,8 @@ void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   out += CursorTo(cursor_row - first + 1, std::min(screen.CursorCol(), width));
   out += "\x1b[?25h";
   valid_ = false;
+  cursor_row_ = cursor_row - first + 1;
+  cursor_col_ = 0;
 }
 
 void Renderer::DiffRows(const Screen& screen, std::string& body) {
@@ -260,6 +293,24 @@ void Renderer::EraseOutside(std::string& body) {
   cursor_row_ = 0;
 }
 
+// What the end writes first (the cleared screen, or "*Break*" after the
+// entry) and everything after it on the screen is drawn again in the
+// terminal's own colours, blanks and the function-key line included, so
+// that the shell's lines that come below it look as they did before the
+// program. What comes before it stays as it was.
+void Renderer::MarkEnd(const Screen& screen) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      if (Shows(Front(row, col), screen.At(row, col))) continue;
+      end_marked_ = true;
+      for (int r = row; r <= kRows; ++r)
+        for (int c = r == row ? col : 1; c <= kCols; ++c)
+          if (Front(r, c).colour != kErased) Front(r, c).colour = kRedrawn;
+      return;
+    }
+  }
+}
+
 // The rows that left the top of the text window since the last update go
 // into the terminal's scrollback as they were when they left: each batch
 // is drawn on the top rows of the terminal and pushed off by line feeds at
@@ -327,8 +378,19 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
       last = col;
     }
     if (first == 0) return;
-    MoveTo(row, first, body);
-    for (int col = first; col <= last; ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+    int want_last = kCols;
+    while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
+    if (first <= want_last) {
+      MoveTo(row, first, body);
+      for (int col = first; col <= std::min(last, want_last); ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+    }
+    if (last > want_last) {  // blanks to the end of the row: erased in the terminal's colours
+      const int from = std::max(first, want_last + 1);
+      MoveTo(row, from, body);
+      if (colour_ != kOwnColours) SetColour(kOwnColours, body);
+      body += "\x1b[K";
+      std::fill(shown + from - 1, shown + kCols, Cell{' ', kErased});
+    }
     return;
   }
   // Most rows of an update are shown as they are.

@@ -67,7 +67,22 @@ class Renderer {
   void Redraw(const Screen& screen, std::string& out);
   // The terminal no longer shows the last update (resized, resumed, or
   // showing the notice): the next Present draws everything.
-  void Invalidate() { valid_ = false; }
+  void Invalidate() {
+    valid_ = false;
+    cursor_row_ = 0;
+  }
+  // The terminal's row the cursor is on after what was drawn; 0 when not
+  // known.
+  int CursorRow() const { return cursor_row_; }
+  // A resized terminal moved its text `lines` rows up (negative: down), by
+  // the row its cursor is on now: a terminal keeps its cursor on the
+  // screen by moving the rows above it into its history when it shrinks,
+  // and many take rows back from their history when they grow (xterm,
+  // urxvt, mlterm, VTE, tmux). Rows taken back are no part of the program's
+  // screen: the next Redraw or notice gives them back to the history
+  // first, by line feeds at the terminal's bottom row, so that they are
+  // neither erased nor drawn over.
+  void TextMoved(int lines) { lent_ += lines; }
   // Appends the notice shown while the terminal is smaller than the screen
   // (`cols` by `rows` is its size), on a cleared terminal.
   void TooSmall(int cols, int rows, std::string& out);
@@ -105,6 +120,9 @@ class Renderer {
   // In the front buffer: a blank in the terminal's own colours (erased on a
   // terminal without bce, or at the end), which is not a black blank.
   static constexpr std::uint8_t kErased = 0xff;
+  // In the front buffer: a cell the end draws again in the terminal's own
+  // colours, whatever it shows.
+  static constexpr std::uint8_t kRedrawn = 0xfe;
   // colour_ while the terminal's own colours are in force.
   static constexpr int kOwnColours = 16;
 
@@ -136,8 +154,10 @@ class Renderer {
   // blank of the end.
   bool Shows(const Cell& shown, const Cell& want) const {
     if (shown.colour == kErased) return ending_ && want.ch == ' ';
+    if (shown.colour == kRedrawn) return false;
     return want.ch == shown.ch && (want.ch == ' ' || want.colour == shown.colour);
   }
+  void MarkEnd(const Screen& screen);
   void DiffRows(const Screen& screen, std::string& body);
   // Whether clearing pays, with the front buffer seen `shift` lines
   // further scrolled.
@@ -162,6 +182,7 @@ class Renderer {
   bool bce_;
   bool valid_ = false;
   bool ending_ = false;
+  bool end_marked_ = false;   // what the end draws again is marked (MarkEnd)
   bool outside_black_ = false;  // cells outside the screen may be black (a bce clear)
   int rows_ = Screen::kRows;    // the terminal's size
   int cols_ = Screen::kCols;
@@ -174,6 +195,11 @@ class Renderer {
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
   bool autowrap_off_ = false;  // the notice of a small terminal turned it off
+  // Rows of the program's screen the terminal moved into its history
+  // (negative: rows of its history it brought onto the top of its screen).
+  int lent_ = 0;
+  // Whether it wrote anything (the cursor is then on the bottom row).
+  bool GiveBackHistory(std::string& out);
 };
 
 static_assert(Renderer::kRestoreModes.ends_with(Renderer::kDefaultCursorShape));

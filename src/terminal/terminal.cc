@@ -335,6 +335,7 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   const std::size_t before = out.size();
   const std::uint64_t size = size_generation_.load();
   const bool resized = shown_size_ != size;
+  if (resized) MeasureMove(lock);
   renderer_.SetTerminalSize(cols_, rows_);
   if (!LargeEnough()) {
     if (ending_) {
@@ -353,6 +354,25 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   if (out.size() == before) return;
   bytes_written_.fetch_add(out.size() - before, std::memory_order_relaxed);
   write_ready_.notify_one();
+}
+
+// How long a terminal may take to say where its cursor is; one that says
+// nothing in time is not asked again.
+constexpr auto kReportDeadline = std::chrono::milliseconds(300);
+
+void Terminal::MeasureMove(std::unique_lock<std::mutex>& lock) {
+  const int expected = renderer_.CursorRow();
+  if (expected == 0 || !reports_answered_) return;
+  reported_row_ = 0;
+  reports_.Await();
+  pending_ += "\x1b[6n";
+  write_ready_.notify_one();
+  if (!reported_.wait_for(lock, kReportDeadline, [this] { return reported_row_ != 0 || stop_writing_; }) ||
+      reported_row_ == 0) {
+    reports_answered_ = false;
+    return;
+  }
+  renderer_.TextMoved(expected - reported_row_);
 }
 
 void Terminal::Beep() {
@@ -374,6 +394,7 @@ void Terminal::ReadLoop() {
   ::pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
   KeyDecoder decoder;
   std::vector<Key> keys;
+  std::string typed;  // the input without the cursor's reports
   std::uint8_t buffer[512];
   pollfd fds[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
   for (;;) {
@@ -382,6 +403,10 @@ void Terminal::ReadLoop() {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
+    // The start of an answer to a question about the cursor waits a little
+    // for the rest, then goes on as keys.
+    constexpr int kHeld = 50;
+    if (reports_.Holding() && (timeout < 0 || timeout > kHeld)) timeout = kHeld;
     int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -407,12 +432,21 @@ void Terminal::ReadLoop() {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(in_, buffer, sizeof buffer);
       if (n > 0) {
-        for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i], now, keys);
+        for (ssize_t i = 0; i < n; ++i) {
+          if (int row = reports_.Feed(buffer[i], typed)) {
+            std::lock_guard<std::mutex> lock(write_mutex_);
+            reported_row_ = row;
+            reported_.notify_all();
+          }
+        }
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         fds[0].fd = -1;  // stop watching it
         Lose();
       }
     }
+    if (ready == 0 && reports_.Holding()) reports_.Release(typed);
+    for (char byte : typed) decoder.Feed(static_cast<std::uint8_t>(byte), now, keys);
+    typed.clear();
     decoder.Tick(now, keys);
     for (const Key& key : keys) Deliver(key);
   }

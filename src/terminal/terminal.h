@@ -55,6 +55,7 @@
 #include <string_view>
 #include <thread>
 
+#include "terminal/cursor_report.h"
 #include "terminal/display.h"
 #include "terminal/keyboard.h"
 #include "terminal/renderer.h"
@@ -95,6 +96,10 @@ class Terminal : public Keyboard, public Display {
   void Suspend();
   bool LargeEnough() const;
   void Show(const Screen& screen, bool from_scratch);
+  // After a resize: asks the terminal where the cursor is now, and tells
+  // the renderer how far the terminal moved its text (into its history, or
+  // back out of it). Under write_mutex_, which it lets go while it waits.
+  void MeasureMove(std::unique_lock<std::mutex>& lock);
   // Hands `out` to the writer, under out_mutex_; waits only while the
   // writer is far behind.
   void Write(const std::string& out);
@@ -120,6 +125,10 @@ class Terminal : public Keyboard, public Display {
   std::mutex write_mutex_;
   std::condition_variable write_ready_;   // bytes to write, or the end
   std::condition_variable write_done_;    // room again, or everything written
+  std::condition_variable reported_;      // the cursor's row came (reported_row_)
+  int reported_row_ = 0;
+  bool reports_answered_ = true;          // false once the terminal left a question unanswered
+  CursorReports reports_;
   std::string pending_;                   // handed over, not yet written
   bool writing_ = false;
   bool stop_writing_ = false;

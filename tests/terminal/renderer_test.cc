@@ -756,9 +756,11 @@ TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
   }
 }
 
-// Ctrl+C: "*Break*" and "Hit any key to return to system" in the
-// terminal's own colours, the rest of the screen as it was; what lies
-// outside the screen in the terminal's own colours too.
+// Ctrl+C: "*Break*" and everything after it (the "Hit any key to return
+// to system" row, the blanks, the function-key line) in the terminal's own
+// colours, so that the shell's lines after it look as they did before the
+// program; what comes before "*Break*" as it was; what lies outside the
+// screen in the terminal's own colours too.
 TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
   for (const Term& t : kTerms) {
     SCOPED_TRACE(t.Name());
@@ -771,10 +773,10 @@ TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
         EXPECT_EQ(vt.RowText(row).substr(0, ExpectedText(s, row, p.term.utf8).size()), ExpectedText(s, row, p.term.utf8)) << row;
       for (int row = 1; row <= p.term.rows; ++row) {
         for (int col = 1; col <= p.term.cols; ++col) {
-          const bool break_text = (row == 19 && col >= 31 && col <= 37) || (row == 20 && col <= 31);
+          const bool from_break = row > 19 || (row == 19 && col >= 31);
           const bool outside = row > Screen::kRows || col > Screen::kCols;
           const VtInterpreter::Cell& cell = vt.At(row, col);
-          if (break_text || outside) {
+          if (from_break || outside) {
             EXPECT_EQ(cell.bg, VtInterpreter::kDefault) << row << "," << col;
             EXPECT_EQ(cell.fg, VtInterpreter::kDefault) << row << "," << col;
           } else {
