@@ -130,7 +130,11 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   AfterErase();
   valid_ = true;
   shape_ = -1;
-  scrolls_ = screen.ScrollCount();
+  // Rows that left the top since the last update still go into the
+  // history first (before the first one, nothing was shown).
+  if (!drawn_) scrolls_ = screen.ScrollCount();
+  drawn_ = true;
+  if (screen.ScrollCount() != scrolls_) ScrollOut(screen, out);
   DiffRows(screen, out);
   Finish(screen, out);
   out += "\x1b[?25h";
@@ -457,42 +461,56 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
     cursor_col_ = col;
     return;
   }
-  std::string best = CursorTo(row, col);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+  if (cursor_row_ == 0) {
+    body += CursorTo(row, col);
+    cursor_row_ = row;
+    cursor_col_ = col;
+    return;
+  }
+  // From a known place, moves are relative: where a resized terminal took
+  // rows back from its history, it moved the program's rows down and the
+  // cursor with them, and what is drawn before the program learns of it
+  // still lands on the right rows, the rows taken back left alone.
+  // Up by a reverse index for one row (it scrolls only on the top row),
+  // down by line feeds (only down to the terminal's bottom row: one given
+  // there would scroll) or by a cursor movement; the column kept, or the
+  // start of the row, then forward.
+  std::string vertical;
+  const int rows = row - cursor_row_;
+  if (rows == -1) {
+    vertical = "\x1bM";
+  } else if (rows < 0 || rows > 4 || row > rows_) {
+    if (rows != 0) {
+      vertical = "\x1b[";
+      if (rows != 1 && rows != -1) AppendNumber(rows < 0 ? -rows : rows, vertical);
+      vertical += rows < 0 ? 'A' : 'B';
+    }
+  } else {
+    vertical.assign(static_cast<std::size_t>(rows), '\n');
+  }
+  std::string best;
+  bool found = false;
+  auto consider = [&best, &found](std::string candidate) {
+    if (!found || candidate.size() < best.size()) best = std::move(candidate);
+    found = true;
   };
-  if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
+  if (cursor_col_ == col) consider("");
+  if (col == 1) consider("\r");
+  if (cursor_col_ != 0 && col > cursor_col_) {
     std::string rewrite;
     if (Rewrite(row, cursor_col_, col, rewrite)) consider(rewrite);
     consider(CursorForward(col - cursor_col_));
   }
-  // Up (one row by a reverse index, which scrolls only on row 1), then to
-  // the start of the row.
-  if (cursor_row_ != 0 && row < cursor_row_) {
-    std::string up = "\x1bM";
-    if (cursor_row_ - row != 1) {
-      up = "\x1b[";
-      AppendNumber(cursor_row_ - row, up);
-      up += 'A';
-    }
-    if (col == cursor_col_) {
-      consider(up);
-    } else if (col == 1) {
-      consider(up + "\r");
-    }
+  if (col > 1) {
+    std::string rewrite = "\r";
+    if (Rewrite(row, 1, col, rewrite)) consider(rewrite);
+    consider("\r" + CursorForward(col - 1));
+    std::string column = "\x1b[";
+    AppendNumber(col, column);
+    column += 'G';
+    consider(column);
   }
-  // Line feeds only down to the terminal's bottom row: one given there
-  // would scroll.
-  if (cursor_row_ != 0 && (row == cursor_row_ || (row > cursor_row_ && row <= rows_))) {
-    std::string lead = "\r" + std::string(static_cast<std::size_t>(row - cursor_row_), '\n');
-    if (col == 1) {
-      consider(lead);
-    } else {
-      std::string rewrite;
-      if (Rewrite(row, 1, col, rewrite)) consider(lead + rewrite);
-      consider(lead + CursorForward(col - 1));
-    }
-  }
+  best.insert(0, vertical);
   body += best;
   cursor_row_ = row;
   cursor_col_ = col;
