@@ -4,7 +4,8 @@
 # as root on a machine with apt-get (Debian and its kin). Otherwise it names
 # what is missing and the command that installs it, in one line, and fails.
 #
-#   scripts/deps.sh tests   GoogleTest, tmux and GNU screen (make test, make soak)
+#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm and xdotool (make test,
+#                           make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
 #   scripts/deps.sh aarch64 the aarch64 cross compiler, qemu-user and
@@ -38,6 +39,10 @@ want_tests() {
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_command tmux || missing+=(tmux)
   have_command screen || missing+=(screen)
+  # the end-to-end test in a real xterm under a virtual X server
+  have_command Xvfb || missing+=(xvfb)
+  have_command xterm || missing+=(xterm)
+  have_command xdotool || missing+=(xdotool)
 }
 want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
 want_aarch64() {

@@ -151,13 +151,14 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
   notice += 'x';
   AppendNumber(rows, notice);
   notice += ')';
+  // Cut to the width: with autowrap off, what goes past the last column
+  // would overwrite it.
+  const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
   if (bce_) {
     EraseDisplay(false, out);
     out += "\x1b[H";
-    out += notice;
+    out += std::string_view(notice).substr(0, std::min(notice.size(), width));
   } else {
-    // With autowrap off, nothing goes past the last column.
-    const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
     for (int row = rows; row >= 2; --row) {
       out += CursorTo(row, 1);
       out.append(width, ' ');
@@ -175,11 +176,36 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
 // Line feeds at the terminal's bottom row, the whole screen scrolling,
 // move what the terminal took back from its history there again.
 bool Renderer::GiveBackHistory(std::string& out) {
-  if (lent_ >= 0) return false;
+  lent_since_redraw_ = 0;
+  if (taken_ == 0) return false;
   out += CursorTo(rows_, 1);
-  out.append(static_cast<std::size_t>(std::min(-lent_, rows_)), '\n');
-  lent_ = 0;
+  out.append(static_cast<std::size_t>(std::min(taken_, rows_)), '\n');
+  taken_ = 0;
   return true;
+}
+
+// Rows moved up went into the terminal's history: first those it had
+// taken from there, then the program's own from the top. Rows moved down
+// came from there: the program's own last lent first, then older ones.
+void Renderer::TextMoved(int lines) {
+  if (lines > 0) {
+    const int back = std::min(lines, taken_);
+    taken_ -= back;
+    for (int i = back; i < lines && lent_since_redraw_ < kRows; ++i) {
+      const Cell* row = FrontRow(++lent_since_redraw_);
+      std::array<Cell, Screen::kCols> copy;
+      std::copy_n(row, Screen::kCols, copy.begin());
+      lent_.push_back(copy);
+    }
+  } else if (lines < 0) {
+    int back = -lines;
+    while (back > 0 && !lent_.empty()) {
+      lent_.pop_back();
+      lent_since_redraw_ = std::max(0, lent_since_redraw_ - 1);
+      --back;
+    }
+    taken_ += back;
+  }
 }
 
 void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
@@ -334,6 +360,23 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
   std::uint64_t next = scrolls_ + 1;
   if (last - scrolls_ > static_cast<std::uint64_t>(Screen::kKeptRows)) next = last - Screen::kKeptRows + 1;
   scrolls_ = last;
+  // Rows the terminal already moved into its history (it shrank with them
+  // at its top) do not go there again: they are not scrolled out but drawn
+  // over, by the rows below them, as the screen shows them.
+  // (A row that leaves as something else than it was lent, as the menu's
+  // rows, which never leave, means those rows stay there as they were.)
+  while (!lent_.empty() && next <= last) {
+    const Cell* leaving = screen.ScrolledOffRow(next);
+    const auto& lent = lent_.front();
+    bool same = true;
+    for (int col = 0; col < kCols && same; ++col) same = Shows(lent[static_cast<std::size_t>(col)], leaving[col]);
+    if (!same) {
+      lent_.clear();
+      break;
+    }
+    lent_.erase(lent_.begin());
+    ++next;
+  }
   while (next <= last) {
     const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
     for (int i = 0; i < batch; ++i) DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body);

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/screen.h"
 
@@ -82,7 +83,7 @@ class Renderer {
   // screen: the next Redraw or notice gives them back to the history
   // first, by line feeds at the terminal's bottom row, so that they are
   // neither erased nor drawn over.
-  void TextMoved(int lines) { lent_ += lines; }
+  void TextMoved(int lines);
   // Appends the notice shown while the terminal is smaller than the screen
   // (`cols` by `rows` is its size), on a cleared terminal.
   void TooSmall(int cols, int rows, std::string& out);
@@ -196,9 +197,13 @@ class Renderer {
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
   bool autowrap_off_ = false;  // the notice of a small terminal turned it off
-  // Rows of the program's screen the terminal moved into its history
-  // (negative: rows of its history it brought onto the top of its screen).
-  int lent_ = 0;
+  // Rows of the program's screen the terminal moved into its history, as
+  // they were, oldest first; how many of them since the screen was last
+  // drawn from scratch (the front buffer's row 1 is then further down).
+  std::vector<std::array<Cell, Screen::kCols>> lent_;
+  int lent_since_redraw_ = 0;
+  // Rows of its history the terminal brought onto the top of its screen.
+  int taken_ = 0;
   // Whether it wrote anything (the cursor is then on the bottom row).
   bool GiveBackHistory(std::string& out);
 };

@@ -28,7 +28,7 @@ echo "status \$?"
 exec sleep 600
 RUN
 chmod +x "$WORK/run"
-xterm -geometry 80x25+0+0 -fa Mono -fs 8 -xrm 'XTerm*allowSendEvents: true' -xrm 'XTerm*saveLines: 100000' \
+xterm -geometry 80x25+0+0 -xrm 'XTerm*allowSendEvents: true' -xrm 'XTerm*saveLines: 100000' \
   -xrm "XTerm*printerCommand: cat >$WORK/dump.new && mv $WORK/dump.new $WORK/dump.txt" -xrm 'XTerm*printAttributes: 0' \
   -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' -e "$WORK/run" >"$WORK/xterm.log" 2>&1 &
 XTERM_PID=$!

@@ -479,22 +479,44 @@ TEST(RendererTest, RedrawRepairsAScribbledTerminal) {
   }
 }
 
+// The notice, white on black on every cell: erased in black where erasing
+// takes the background colour, painted black elsewhere (GNU screen); cut
+// to the width of a narrow terminal.
 TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
-  Screen s = MenuScreen();
-  Renderer r(true, true);
-  std::string out;
-  r.Present(s, out);
-  out.clear();
-  r.TooSmall(60, 20, out);
-  VtInterpreter small(20, 60, '#');
-  small.Feed(out);
-  EXPECT_EQ(small.Errors(), std::vector<std::string>{});
-  EXPECT_EQ(small.RowText(1), "Please enlarge the terminal to 80x25 (now 60x20)" + std::string(12, ' '));
-  for (int row = 2; row <= 20; ++row) EXPECT_EQ(small.RowText(row), std::string(60, ' '));
+  const std::string notice = "Please enlarge the terminal to 80x25 (now ";
+  for (const bool bce : {true, false}) {
+    for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{30, 10}}) {
+      SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows) + (bce ? ", bce" : ", no bce"));
+      Screen s = MenuScreen();
+      Renderer r(true, bce);
+      std::string out;
+      r.Present(s, out);
+      out.clear();
+      r.SetTerminalSize(cols, rows);
+      r.TooSmall(cols, rows, out);
+      VtInterpreter small(rows, cols, '#', bce);
+      small.Feed("\x1b[41m");  // whatever was in force before
+      small.Feed(out);
+      EXPECT_EQ(small.Errors(), std::vector<std::string>{});
+      std::string first = notice + std::to_string(cols) + "x" + std::to_string(rows) + ")";
+      first.resize(static_cast<std::size_t>(cols), ' ');
+      EXPECT_EQ(small.RowText(1), first);
+      for (int row = 2; row <= rows; ++row) EXPECT_EQ(small.RowText(row), std::string(static_cast<std::size_t>(cols), ' '));
+      for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= cols; ++col) {
+          EXPECT_EQ(small.At(row, col).bg, 0) << row << "," << col;
+          if (small.At(row, col).glyph != " ") {
+            EXPECT_EQ(small.At(row, col).fg, kTerminalColour[kWhite]) << row << "," << col;
+          }
+        }
+      }
 
-  VtInterpreter large(25, 80, '#');
-  PresentInto(r, s, large);
-  ExpectShows(large, s);
+      r.SetTerminalSize(80, 25);
+      VtInterpreter large(25, 80, '#', bce);
+      PresentInto(r, s, large);
+      ExpectShows(large, s, Term{25, 80, true, bce});
+    }
+  }
 }
 
 TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
@@ -571,6 +593,81 @@ TEST(RendererTest, RandomScreensStayInStep) {
       ExpectHistory(d.vt, history, history_colours);
       if (::testing::Test::HasFailure()) return;
     }
+  }
+}
+
+// A terminal that took rows back from its history when it grew (xterm,
+// urxvt, mlterm, VTE, tmux, GNU screen) gets them back before the screen is
+// drawn again; rows of the screen that a terminal moved into its history
+// when it shrank (GNU screen, xterm) do not go there a second time when
+// they leave the screen. Each row is in the history once, in order.
+TEST(RendererTest, AResizeKeepsTheHistoryAsItWas) {
+  auto trimmed = [](std::vector<std::string> rows) {
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+  };
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    s.SetKeyLine(false);
+    Drawn d(t);
+    int next = 1;
+    auto write_rows = [&s, &next](int n) {
+      for (int i = 0; i < n; ++i, ++next) {
+        Write(s, "Row " + std::to_string(next));
+        s.LineEnd();
+      }
+    };
+    write_rows(10);
+    d.Present(s);
+    write_rows(30);
+    d.Present(s);
+    const std::vector<std::string> before = trimmed(d.vt.History());
+    ASSERT_EQ(before.size(), 17u);
+
+    // Grown to 100x30, its last 5 rows of history taken back onto its top
+    // rows, the program's rows below them.
+    const Term big{30, 100, t.utf8, t.bce};
+    VtInterpreter grown(big.rows, big.cols, ' ', t.bce);
+    for (const std::string& row : before) grown.Feed(row + "\r\n");
+    for (int row = 1; row <= 25; ++row) grown.Feed("old screen" + std::string(row < 25 ? "\r\n" : ""));
+    ASSERT_EQ(trimmed(grown.History()), std::vector<std::string>(before.begin(), before.end() - 5));
+    d.renderer.SetTerminalSize(big.cols, big.rows);
+    d.renderer.TextMoved(-5);
+    std::string out;
+    d.renderer.Present(s, out);
+    grown.Feed(out);
+    EXPECT_EQ(grown.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(trimmed(grown.History()), before);
+    ExpectShows(grown, s, big);
+
+    // Back at 80x25, 3 of the screen's rows moved into its history.
+    VtInterpreter shrunk(25, 80, ' ', t.bce);
+    for (const std::string& row : before) shrunk.Feed(row + "\r\n");
+    std::vector<std::string> pushed;
+    for (int row = 1; row <= 3; ++row) {
+      pushed.push_back(trimmed({s.RowText(row)})[0]);
+      shrunk.Feed(pushed.back() + "\r\n");
+    }
+    shrunk.Feed("\x1b[25H" + std::string(before.size() + pushed.size(), '\n') + "\x1b[H\x1b[J");
+    d.renderer.SetTerminalSize(80, 25);
+    d.renderer.TextMoved(3);
+    out.clear();
+    d.renderer.Present(s, out);
+    shrunk.Feed(out);
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), pushed.begin(), pushed.end());
+    EXPECT_EQ(trimmed(shrunk.History()), expected);
+    // Five rows more: the three already there leave without a trace, the
+    // next two into the history.
+    for (int row = 4; row <= 5; ++row) expected.push_back(trimmed({s.RowText(row)})[0]);
+    write_rows(5);
+    out.clear();
+    d.renderer.Present(s, out);
+    shrunk.Feed(out);
+    EXPECT_EQ(shrunk.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(trimmed(shrunk.History()), expected);
+    ExpectShows(shrunk, s, t);
   }
 }
 
