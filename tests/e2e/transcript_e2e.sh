@@ -73,7 +73,10 @@ LONG_TABLE=3000
 resize() { "${TMUX_CMD[@]}" resize-window -t "$SCENARIO" -x "$1" -y "$2"; sleep 0.3; }
 type_resized_session() {
   local entry
-  resize 60 20; resize 80 25; resize 100 30; resize 80 25
+  resize 80 20; resize 80 25
+  # (GNU screen, shrinking, moves its top rows into its history even where
+  # its cursor would stay on the screen: the menu's, grown and shrunk back.)
+  [ "$SCENARIO" = screen-resized ] || { resize 100 30; resize 80 25; }
   wait_menu || return 1
   for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do keys -l "$entry"; keys Enter; sleep 0.05; done
   wait_line "Try another set of data (Y/N) >" || return 1
