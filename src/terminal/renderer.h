@@ -25,10 +25,18 @@
 // cell shows the terminal's own background, so every blank of the screen
 // is drawn as a black blank, and erasing is left to the end.
 //
+// Resizes: moves are relative to the cursor wherever its place is known,
+// so that what is drawn before the program learns of a resize still lands
+// on its rows where the terminal moved them. After a resize the terminal
+// tells (TextMoved) how far it moved its text into its history or out of
+// it; the rows it took out are given back before anything is drawn, and
+// the program's rows it moved in are kept out when they leave the screen.
+//
 // The end: once StartEnding() is called, everything drawn (the cleared
-// screen with the function-key line, or the Ctrl+C lines) is drawn in the
-// terminal's own colours, the last erase included, so that what the shell
-// writes afterwards looks as it did before the program.
+// screen with the function-key line, or the Ctrl+C lines and everything
+// after them) is drawn in the terminal's own colours, the last erase
+// included, so that what the shell writes afterwards looks as it did
+// before the program.
 #pragma once
 
 #include <array>

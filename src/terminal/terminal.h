@@ -19,8 +19,12 @@
 // - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are
-//   changed with TCSANOW and TCSADRAIN, never by flushing the input. The
-//   terminal is never asked anything.
+//   changed with TCSANOW and TCSADRAIN, never by flushing the input.
+// - After a resize the terminal is asked where its cursor is (a short
+//   wait; a terminal that does not answer is not asked again): how far it
+//   moved its text into its history or back out of it tells the renderer
+//   what to give back. The answer is taken out of the input before the key
+//   decoder sees it.
 // - Ctrl+Z suspends the program as the terminal would without raw mode:
 //   the terminal is given back, the whole job stops, and on its return raw
 //   mode is taken again and the screen drawn from scratch. An outside
