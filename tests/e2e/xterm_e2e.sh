@@ -45,13 +45,18 @@ dump() {
     sleep 0.05
   done
 }
-# The last 25 lines of the dump: the screen at 80x25.
-shown() { dump && tail -n 25 "$WORK/dump.txt"; }
-shows() { shown | grep -qF -- "$1"; }
+# Whether the screen (the dump's last 25 lines) shows TEXT. (dump runs in
+# the script's own shell, never in a pipeline's: a subshell that loops
+# would outlive a killed script.)
+shows() { dump && tail -n 25 "$WORK/dump.txt" | grep -qF -- "$1"; }
 wait_shows() { wait_until "xterm never showed [$1]" shows "$1"; }
 type_keys() { xdotool type --window "$WID" --delay 5 "$1"; xdotool key --window "$WID" Return; }
 resize() { xdotool windowsize --usehints "$WID" "$1" "$2"; sleep 0.4; }
-show_screen() { echo "---- xterm's screen:"; shown | cat -n; echo "----"; }
+show_screen() {
+  echo "---- xterm's screen:"
+  dump && tail -n 25 "$WORK/dump.txt" | cat -n
+  echo "----"
+}
 
 SCENARIO=xterm
 wait_shows "Type choice:" || exit 1
