@@ -190,7 +190,7 @@ class Renderer {
 
   bool bce_;
   bool valid_ = false;
-  bool drawn_ = false;  // an update was drawn
+  bool drawn_ = false;  // an update was drawn: the rows scrolled since are to be handed on
   bool ending_ = false;
   bool end_marked_ = false;   // what the end draws again is marked (MarkEnd)
   bool outside_black_ = false;  // cells outside the screen may be black (a bce clear)
