@@ -167,8 +167,7 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   out.clear();
   const std::uint64_t size = size_generation_.load();
   const bool resized = shown_size_ != size;
-  if (resumed_.exchange(false)) renderer_.Invalidate();
-  if (resized) MeasureMove();
+  if (resized && !resumed_.exchange(false)) MeasureMove();
   renderer_.SetTerminalSize(cols_, rows_);
   if (!LargeEnough()) {
     if (ending_) {

@@ -163,7 +163,7 @@ class Terminal : public Keyboard, public Display {
   std::condition_variable reported_;
   int reported_row_ = 0;
   bool reports_answered_ = true;
-  std::atomic<bool> resumed_{false};  // continued since the last update
+  std::atomic<bool> resumed_{false};  // continued: the next resize is not measured (the shell moved the cursor)
   CursorReports reports_;
   std::uint64_t shown_change_ = ~std::uint64_t{0};  // the screen's change count the small terminal shows
   std::uint64_t shown_size_ = ~std::uint64_t{0};  // the size generation the terminal shows
