@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "terminal/key_decoder.h"
+#include "terminal/terminal_query.h"
 
 namespace quelbix {
 namespace {
@@ -39,7 +40,7 @@ struct Handoff {
   bool suspend_ignored = false;  // SIGTSTP was ignored when the program started
   // The bytes that give the modes back, the terminal's own cursor shape
   // among them.
-  std::array<char, 64> restore{};
+  std::array<char, 128> restore{};
   std::size_t restore_size = 0;
 };
 Handoff g_handoff;
@@ -198,14 +199,13 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   g_handoff.wake = wake_write_;
   g_handoff.saved = saved;
   g_handoff.raw_modes = RawModes(saved);
-  const std::string restore = Renderer::RestoreModes(description.cursor_style_reset);
-  static_assert(Renderer::kRestoreModes.size() - Renderer::kDefaultCursorShape.size() +
-                    Renderer::kLongestCursorReset <=
+  static_assert(Renderer::kRestoreModes.size() + 3 * Renderer::kLongestGiveBack <=
                 std::tuple_size_v<decltype(g_handoff.restore)>);
-  g_handoff.restore_size = restore.copy(g_handoff.restore.data(), g_handoff.restore.size());
+  g_handoff.restore_size = Renderer::RestoreModes({}).copy(g_handoff.restore.data(), g_handoff.restore.size());
   InstallHandlers();
   ::tcsetattr(in, TCSANOW, &g_handoff.raw_modes);
   g_handoff.raw = true;
+  TakeOverModes(description);
   int cols = 0;
   int rows = 0;
   QuerySize(in_, out_, cols, rows);
@@ -223,6 +223,39 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   owner_ = std::this_thread::get_id();
   reader_ = std::thread(&Terminal::ReadLoop, this);
   writer_ = std::thread(&Terminal::WriteLoop, this);
+}
+
+// The terminal's answers, then the modes the program sets and gives back.
+// The ending signals wait meanwhile, so that they give back what is set.
+void Terminal::TakeOverModes(const TerminalDescription& description) {
+  sigset_t ending{};
+  sigset_t before{};
+  sigemptyset(&ending);
+  for (int sig : kEndingSignals) sigaddset(&ending, sig);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+  TerminalAnswers answers;
+  if (description.ask) {
+    answers = AskTerminal(in_, out_, description.ask_cursor_shape,
+                          description.utf8 ? Renderer::kFrameProbe : std::string_view());
+    typed_ahead_ = answers.typed;
+    answers_pending_ = !answers.complete;
+    if (answers.frame_width == 2) renderer_.UseAsciiFrame();
+  }
+  described_keys_ = description.keys;
+  const bool keypad = Renderer::Plain(description.keypad_on);
+  const bool cursor_colour = Renderer::Plain(description.cursor_colour_reset) &&
+                             !Renderer::CursorColour(description.cursor_colour, 7).empty();
+  const std::string& shape = answers.cursor_shape.empty() ? description.cursor_style_reset : answers.cursor_shape;
+  renderer_.SetModes({.keypad_on = keypad ? description.keypad_on : std::string(),
+                      .cursor_colour = cursor_colour ? description.cursor_colour : std::string(),
+                      .shapes = Renderer::Plain(shape)});
+  const std::string restore = Renderer::RestoreModes({
+      .keypad_off = keypad ? std::string_view(description.keypad_off) : std::string_view(),
+      .cursor_colour_reset = cursor_colour ? std::string_view(description.cursor_colour_reset) : std::string_view(),
+      .cursor_shape = shape,
+  });
+  g_handoff.restore_size = restore.copy(g_handoff.restore.data(), g_handoff.restore.size());
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 Terminal::~Terminal() { Close(); }
@@ -372,8 +405,14 @@ void Terminal::ReadLoop() {
   sigemptyset(&suspend);
   sigaddset(&suspend, SIGTSTP);
   ::pthread_sigmask(SIG_UNBLOCK, &suspend, nullptr);
-  KeyDecoder decoder;
+  KeyDecoder decoder(described_keys_);
+  if (answers_pending_) decoder.ExpectAnswers();
   std::vector<Key> keys;
+  {
+    const auto now = KeyDecoder::Clock::now();
+    for (char byte : typed_ahead_) decoder.Feed(static_cast<std::uint8_t>(byte), now, keys);
+    for (const Key& key : keys) Deliver(key);
+  }
   std::uint8_t buffer[512];
   pollfd fds[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
   for (;;) {

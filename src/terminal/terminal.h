@@ -19,8 +19,11 @@
 // - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are
-//   changed with TCSANOW and TCSADRAIN, never by flushing the input. The
-//   terminal is never asked anything.
+//   changed with TCSANOW and TCSADRAIN, never by flushing the input.
+// - The terminal is asked, once at the start, for its cursor's shape and
+//   how wide it draws a frame character (terminal_query.h); the keypad's
+//   transmit mode and the cursor's colour are set where its description
+//   names them. All of it is given back at every way out.
 // - Ctrl+Z suspends the program as the terminal would without raw mode:
 //   the terminal is given back, the whole job stops, and on its return raw
 //   mode is taken again and the screen drawn from scratch. An outside
@@ -54,6 +57,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "terminal/display.h"
 #include "terminal/keyboard.h"
@@ -88,6 +92,7 @@ class Terminal : public Keyboard, public Display {
   std::uint64_t BytesWritten() const { return bytes_written_.load(std::memory_order_relaxed); }
 
  private:
+  void TakeOverModes(const TerminalDescription& description);
   void ReadLoop();
   void Deliver(const Key& key);
   void OnResize();
@@ -125,6 +130,12 @@ class Terminal : public Keyboard, public Display {
   bool stop_writing_ = false;
   sigset_t owner_mask_{};            // the signal mask of the thread that made the terminal
   std::thread::id owner_;
+
+  // From the start-up questions, for the reader: what was typed meanwhile,
+  // and whether answers may still come.
+  std::string typed_ahead_;
+  bool answers_pending_ = false;
+  std::vector<DescribedKey> described_keys_;
 
   std::mutex key_mutex_;
   std::condition_variable key_ready_;

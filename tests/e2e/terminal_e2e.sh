@@ -33,8 +33,8 @@ wait_end() {
 
 # The cursor shapes the program sends, in order, from its raw output:
 # 4 a steady underline (overwrite), 2 a steady block (insert), and at the
-# end the description's reset (2 for xterm) or, where it has none (screen),
-# 0, the terminal's default.
+# end the description's reset (2 for xterm; tmux does not report the
+# shape). Where the description has none (screen), no shape at all.
 shapes() { grep -ao $'\e\[[0-9] q' "$WORK/$SCENARIO.raw" | tr -dc '0-9\n' | tr '\n' ' '; }
 # check_shape_given_back [LAST]: the last shape sent is the terminal's own.
 check_shape_given_back() {
@@ -92,8 +92,12 @@ for term in screen xterm; do
       wait_menu && keys 5 Enter
       wait_end 0
       sent=$(shapes)
-      [[ "$sent" == *"4 2 "* ]] || fail "no block cursor after Insert: [$sent]"
-      if [ $term = xterm ]; then check_shape_given_back 2; else check_shape_given_back; fi
+      if [ $term = xterm ]; then
+        [[ "$sent" == *"4 2 "* ]] || fail "no block cursor after Insert: [$sent]"
+        check_shape_given_back 2
+      else
+        [ -z "$sent" ] || fail "cursor shapes sent where none can be given back: [$sent]"
+      fi
     fi
   fi
 done
@@ -101,7 +105,7 @@ done
 # ---- Every other way out gives the cursor's shape back: F1 option 3,
 # Ctrl+C, SIGTERM, SIGHUP. Insert is on each time.
 for way in option ctrl-c sigterm sighup; do
-  start "shape-$way"
+  start "shape-$way" 80 25 xterm
   wait_menu || continue
   keys IC 2
   wait_row 19 "$(frame_row 17 "Type choice: 2")"
@@ -127,7 +131,7 @@ for way in option ctrl-c sigterm sighup; do
       wait_end 129
       ;;
   esac
-  check_shape_given_back
+  check_shape_given_back 2
 done
 
 # ---- Esc, then a key 10 ms later: the line is erased and the key typed.

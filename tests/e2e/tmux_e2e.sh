@@ -72,7 +72,7 @@ if wait_menu; then
   line=$(printf '%s' "$colours" | sed -n 9p)
   [[ "$top" == *"${esc}[92m╔══"* ]] || fail "frame not light green: $(printf '%s' "$top" | cat -v)"
   [[ "$title" == *"${esc}[91mQ U E L B I X   2.0"* ]] || fail "title not light red: $(printf '%s' "$title" | cat -v)"
-  [[ "$line" == *"${esc}[37m1. MPF determination from empirical data"* ]] ||
+  [[ "$line" =~ ${esc}\[37m\ *"1. MPF determination from empirical data" ]] ||
     fail "menu line not white: $(printf '%s' "$line" | cat -v)"
   [[ "$colours" == *"${esc}[40m"* && "$colours" != *"${esc}[49m"* ]] || fail "not all on black"
   [ "$(row 25)" = "" ] || fail "the function-key line is not hidden: [$(row 25)]"

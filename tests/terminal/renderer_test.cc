@@ -503,7 +503,7 @@ TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
   Drawn d(kBce);
   d.Present(s);
   d.vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
-  d.vt.Feed(Renderer::kRestoreModes);
+  d.vt.Feed(Renderer::RestoreModes({.keypad_off = "", .cursor_colour_reset = "", .cursor_shape = "\x1b[0 q"}));
   EXPECT_EQ(d.vt.Errors(), std::vector<std::string>{});
   EXPECT_TRUE(d.vt.Autowrap());
   EXPECT_TRUE(d.vt.CursorVisible());

@@ -36,7 +36,12 @@ using namespace std::chrono_literals;
 using namespace test;
 
 // A terminal whose erased cells take the background colour, in a UTF-8 locale.
-const TerminalDescription kBce{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true};
+const TerminalDescription kBce = [] {
+  TerminalDescription d;
+  d.fills_erased = true;
+  d.utf8 = true;
+  return d;
+}();
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -228,7 +233,9 @@ TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
 TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, kBce);
+  TerminalDescription with_reset = kBce;
+  with_reset.cursor_style_reset = "\x1b[0 q";
+  Terminal t(pty.slave, pty.slave, trap, with_reset);
   Console console(t, trap, &t);
   test::VtInterpreter vt(25, 80, '#');
   std::thread program([&console] { console.ReadText("> "); });
@@ -240,7 +247,7 @@ TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   pty.Type("b\r");
   program.join();
   t.Close();
-  vt.Feed(pty.ReadUntilEndsWith(Renderer::kRestoreModes));
+  vt.Feed(pty.ReadUntilEndsWith(std::string(Renderer::kRestoreModes) + with_reset.cursor_style_reset));
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   EXPECT_EQ(vt.CursorShape(), 0);
   EXPECT_EQ(vt.RowText(1).substr(0, 4), "> ab");
@@ -433,8 +440,8 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
   EXPECT_NE(out.find(Renderer::kRestoreModes), std::string::npos);
-  // The cursor's own shape back too, on this async-signal-safe path.
-  EXPECT_NE(Renderer::kRestoreModes.find("\x1b[0 q"), std::string_view::npos);
+  // The keypad, the cursor's colour and shape given back on this path too:
+  // cursor_shape_test.cc, with SIGTERM.
 }
 
 TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExceptions) {
