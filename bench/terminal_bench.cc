@@ -43,6 +43,15 @@ using namespace test;
 
 using Clock = std::chrono::steady_clock;
 
+// A terminal with UTF-8, with or without background-colour erase, and
+// nothing else described (nothing asked at the start).
+TerminalDescription Described(bool fills_erased) {
+  TerminalDescription d;
+  d.fills_erased = fills_erased;
+  d.utf8 = true;
+  return d;
+}
+
 // The program stopped answering: no figure can be had.
 void ReadUntil(const Pty& pty, std::string& got, std::string_view text) {
   if (!pty.ReadOnUntil(got, text)) std::abort();
@@ -67,7 +76,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     });
   Pty pty;
   F1Trap trap;
-  Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
+  Terminal terminal(pty.slave, pty.slave, trap, Described(true));
   Console console(terminal, trap, &terminal);
   std::thread program([&] {
     Session session(console);
@@ -139,7 +148,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = state.range(0) != 0, .cursor_style_reset = {}, .utf8 = true});
+    Terminal terminal(pty.slave, pty.slave, trap, Described(state.range(0) != 0));
     Console console(terminal, trap, &terminal);
     std::thread program([&] {
       Session session(console);
@@ -191,7 +200,7 @@ void BM_ScrollingOutputBytesPerLine(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
+    Terminal terminal(pty.slave, pty.slave, trap, Described(true));
     std::atomic<bool> stop{false};
     std::thread drain([&] { pty.Drain(stop); });
     {

@@ -57,6 +57,13 @@ void EraseDisplay(bool at_home, std::string& out) {
   out += " \x1b[J";
 }
 
+// The SGR number of a colour of the PC's text screen (its bits are blue,
+// green, red; SGR's red, green, blue).
+int Sgr(int colour) {
+  const int rgb = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  return colour < 8 ? 30 + rgb : 90 + rgb;
+}
+
 bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
   static_assert(sizeof(Screen::Cell) == 2, "cells compare as bytes");
   return std::memcmp(a, b, Screen::kCols * sizeof(Screen::Cell)) == 0;
@@ -139,8 +146,10 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
     out += "\x1b[0m";
     colour_ = kOwnColours;
   } else {
-    out += "\x1b[0;40m";
-    SetColour(screen.Foreground(), out);
+    out += "\x1b[0;40;";
+    AppendNumber(Sgr(screen.Foreground()), out);
+    out += 'm';
+    colour_ = screen.Foreground();
   }
   EraseDisplay(true, out);
   outside_black_ = bce_ && !ending_;
@@ -497,9 +506,8 @@ void Renderer::SetColour(int colour, std::string& body) {
     body += "\x1b[0m";
     return;
   }
-  int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
   body += "\x1b[";
-  AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
+  AppendNumber(Sgr(colour), body);
   body += 'm';
 }
 
