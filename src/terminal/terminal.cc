@@ -239,7 +239,9 @@ void Terminal::TakeOverModes(const TerminalDescription& description) {
                           description.utf8 ? Renderer::kFrameProbe : std::string_view());
     typed_ahead_ = answers.typed;
     answers_pending_ = !answers.complete;
-    if (answers.frame_width == 2) renderer_.UseAsciiFrame();
+    // Two columns wide, or more than one character (a terminal that does
+    // not take UTF-8 after all): the frame of "+", "-" and "|".
+    if (answers.frame_width >= 2) renderer_.UseAsciiFrame();
   }
   described_keys_ = description.keys;
   const bool keypad = Renderer::Plain(description.keypad_on);

@@ -51,17 +51,12 @@ struct Ending {
   std::chrono::milliseconds to_menu{0};  // from the start to the menu's first screen
 };
 
-// Runs the program with TERM=`term` from the descriptions in `folder`,
-// answering its questions as `answers` says: Insert at the menu, then out
-// by `way`.
-// `shapes`: the program shows Insert by the cursor's shape.
-Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut way, Answers answers, bool shapes) {
-  Pty pty;
-  Ending ending;
-  if (!pty.Open()) return ending;
-  const std::string term_var = "TERM=" + term;
-  const std::string terminfo_var = "TERMINFO=" + folder;
-  char* const env[] = {const_cast<char*>(term_var.c_str()), const_cast<char*>(terminfo_var.c_str()), nullptr};
+// Starts the program on `pty` with the environment `env` alone, and
+// leaves it the terminal's slave side.
+pid_t StartProgram(Pty& pty, std::vector<std::string> env) {
+  std::vector<char*> envp;
+  for (std::string& var : env) envp.push_back(var.data());
+  envp.push_back(nullptr);
   // The program itself, or under the emulator of a cross build; the words
   // made before the fork.
   std::vector<std::string> words;
@@ -81,11 +76,22 @@ Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut wa
     for (int fd : {STDIN_FILENO, STDOUT_FILENO}) ::dup2(pty.slave, fd);
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDERR_FILENO);
-    ::execvpe(argv[0], argv.data(), env);
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(pty.slave);
   pty.slave = -1;  // the program's alone: its end closes the terminal
+  return child;
+}
+
+// Runs the program with TERM=`term` from the descriptions in `folder`,
+// answering its questions as `answers` says: Insert at the menu, then out
+// by `way`. `shapes`: the program shows Insert by the cursor's shape.
+Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut way, Answers answers, bool shapes) {
+  Pty pty;
+  Ending ending;
+  if (!pty.Open()) return ending;
+  const pid_t child = StartProgram(pty, {"TERM=" + term, "TERMINFO=" + folder});
   std::string& out = ending.out;
   const auto start = std::chrono::steady_clock::now();
   if (!pty.ReadOnUntil(out, "\x1b[c")) return ending;
@@ -124,6 +130,18 @@ std::vector<int> Shapes(const std::string& out) {
     if (at + 4 < out.size() && std::isdigit(static_cast<unsigned char>(out[at + 2])) && out.compare(at + 3, 2, " q") == 0)
       shapes.push_back(out[at + 2] - '0');
   return shapes;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    }
+  }
+  return out;
 }
 
 std::size_t Count(const std::string& out, std::string_view what) {
@@ -200,6 +218,40 @@ TEST(TerminalModes, SetFromTheDescriptionAndTheAnswersAndGivenBackAtEveryWayOut)
         }
       }
     }
+  }
+}
+
+// Where the locale takes UTF-8, the width of a frame character is asked:
+// a terminal that draws it two columns wide (or takes its bytes for more
+// than one character) gets the frame in ASCII; one that draws it one column
+// wide, or does not answer, the box-drawing characters. The probe's row is
+// erased again before the first screen.
+TEST(TerminalModes, TheFrameInAsciiWhereTheTerminalDrawsItWide) {
+  const CompiledDescriptions db(kDescriptions);
+  if (!db.ok()) GTEST_SKIP() << "tic is missing";
+  const std::string probe = "\r\u2550\x1b[6n\r\x1b[K";
+  struct Case {
+    const char* answer;
+    bool ascii;
+  };
+  for (const Case& c : {Case{"\x1b[7;3R\x1b[?62c", true}, Case{"\x1b[7;4R\x1b[?62c", true},
+                        Case{"\x1b[7;2R\x1b[?62c", false}, Case{"", false}}) {
+    SCOPED_TRACE(Printable(c.answer));
+    Pty pty;
+    ASSERT_TRUE(pty.Open());
+    const pid_t child = StartProgram(pty, {"TERM=qx-plain", "TERMINFO=" + db.folder(), "LANG=C.UTF-8"});
+    std::string out;
+    ASSERT_TRUE(pty.ReadOnUntil(out, "\x1b[c"));
+    EXPECT_NE(out.find(probe), std::string::npos);
+    pty.Type(c.answer);
+    EXPECT_TRUE(pty.ReadOnUntil(out, "Type choice:"));
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string menu = out.substr(out.find("\x1b[c"));
+    EXPECT_EQ(menu.find("\u2554\u2550"), c.ascii ? std::string::npos : menu.find("\u2554"));
+    EXPECT_EQ(menu.find("\u2550") == std::string::npos, c.ascii);
+    EXPECT_EQ(menu.find("+----") != std::string::npos, c.ascii);
   }
 }
 
