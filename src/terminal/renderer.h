@@ -7,10 +7,13 @@
 // start; tmux takes in text much faster so) and a cell in column 80 of row
 // 25 still never scrolls: nothing is written after column 80 before the
 // cursor is placed afresh. The 16 colours of the PC's text
-// screen as SGR 30-37 and 90-97 on background 40, the cursor hidden while a
-// large update is painted (a small one is sent with the cursor left on), and
-// the cursor's shape showing the line editor's mode (an underline in
-// overwrite mode, a block in insert mode).
+// screen as SGR 30-37 and 90-97 on background 40 (erased cells take the
+// foreground of the text typed next, so that a cursor drawn in a cell's
+// colours shows), the cursor hidden while a large update is painted (a small
+// one is sent with the cursor left on), and, as SetModes says, the keypad's
+// transmit mode, the cursor's colour that of the text typed, and its shape
+// showing the line editor's mode (an underline in overwrite mode, a block in
+// insert mode).
 //
 // The text window (rows 1 to 24) scrolls by the terminal's own line feeds,
 // given at the terminal's bottom row with the whole screen scrolling, so
