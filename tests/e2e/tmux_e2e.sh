@@ -162,8 +162,9 @@ if command -v dash >/dev/null 2>&1; then
         show_screen
       else
         flags=$("${TMUX_CMD[@]}" display -p -t "$SCENARIO" \
-          '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower}')
-        [ "$flags" = "1 1 0 24" ] || fail "stopped: cursor, autowrap, scroll region [$flags], wanted [1 1 0 24]"
+          '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower} #{keypad_cursor_flag} #{keypad_flag}')
+        [ "$flags" = "1 1 0 24 0 0" ] ||
+          fail "stopped: cursor, autowrap, scroll region, keypad [$flags], wanted [1 1 0 24 0 0]"
         if shell_line "$WORK/suspend.stopped" "stty -g > $WORK/suspend.stopped"; then
           cmp -s "$WORK/suspend.before" "$WORK/suspend.stopped" ||
             fail "stopped: stty -g [$(cat "$WORK/suspend.stopped")], before [$(cat "$WORK/suspend.before")]"
@@ -171,6 +172,8 @@ if command -v dash >/dev/null 2>&1; then
         keys fg Enter
         wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")"
         wait_row 19 "$(frame_row 17 "Type choice: 1")"
+        flags=$("${TMUX_CMD[@]}" display -p -t "$SCENARIO" '#{keypad_cursor_flag} #{keypad_flag}')
+        [ "$flags" = "1 1" ] || fail "continued: the keypad's transmit mode [$flags], wanted [1 1]"
         keys BSpace 5
         wait_row 19 "$(frame_row 17 "Type choice: 5")"
         keys Enter
