@@ -255,6 +255,46 @@ TEST(TerminalModes, TheFrameInAsciiWhereTheTerminalDrawsItWide) {
   }
 }
 
+// Keys typed while the program waits for the answers, before them, among
+// them or after a terminal that gives none, and answers that come after
+// the deadline: no key is lost, no answer is taken for keys. "5" and Enter
+// end the program at the menu.
+TEST(TerminalModes, KeysTypedWhileTheAnswersAreAwaitedCountAndAnswersDoNot) {
+  const CompiledDescriptions db(kDescriptions);
+  if (!db.ok()) GTEST_SKIP() << "tic is missing";
+  struct Case {
+    const char* in_time;  // before the deadline
+    const char* late;     // after it
+  };
+  for (const Case& c : {Case{"5\r", ""}, Case{"5\x1bP1$r3 q\x1b\\\x1b[7;2R\r\x1b[?62c", ""},
+                        Case{"\x1b[7;2R5\x1b[?62c\r", ""}, Case{"5", "\x1bP1$r3 q\x1b\\\x1b[7;2R\r"},
+                        Case{"5", "\x1b[7;2R\x1b[?62c\r"}}) {
+    SCOPED_TRACE(Printable(c.in_time) + " " + Printable(c.late));
+    Pty pty;
+    ASSERT_TRUE(pty.Open());
+    const pid_t child = StartProgram(pty, {"TERM=qx-reset", "TERMINFO=" + db.folder(), "LANG=C.UTF-8"});
+    std::string out;
+    ASSERT_TRUE(pty.ReadOnUntil(out, "\x1b[c"));
+    pty.Type(c.in_time);
+    if (*c.late != '\0') {
+      ::usleep(300'000);
+      pty.Type(c.late);
+    }
+    out += pty.ReadUntil([](const std::string&) { return false; });  // to the end, or 5 s
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 200 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++wait) ::usleep(10'000);
+    if (ended != child) {
+      ADD_FAILURE() << "the program did not end";
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 // Each part given back is sent as it stands only where it is a plain
 // control sequence; otherwise it is left out.
 TEST(TerminalModes, OnlyPlainControlSequencesAreGivenBack) {
