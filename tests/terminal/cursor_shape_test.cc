@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <chrono>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "terminal/renderer.h"
+#include "support/child.h"
 #include "support/pty.h"
 #include "support/terminfo.h"
 
@@ -47,7 +49,7 @@ enum class WayOut { kChoice5, kOption3, kCtrlC, kSigterm };
 
 struct Ending {
   std::string out;  // every byte the program wrote
-  int status = -1;  // as waitpid gives it
+  int status = -1;  // as waitpid gives it; -1: still running after 5 s (then killed)
   std::chrono::milliseconds to_menu{0};  // from the start to the menu's first screen
 };
 
@@ -119,7 +121,8 @@ Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut wa
     }
   }
   out += pty.ReadUntil([](const std::string&) { return false; });  // to the end
-  ::waitpid(child, &ending.status, 0);
+  const ChildEnd end = WaitOrKill(child, std::chrono::seconds(5));
+  ending.status = end.in_time ? end.status : -1;
   return ending;
 }
 
@@ -246,8 +249,7 @@ TEST(TerminalModes, TheFrameInAsciiWhereTheTerminalDrawsItWide) {
     pty.Type(c.answer);
     EXPECT_TRUE(pty.ReadOnUntil(out, "Type choice:"));
     ::kill(child, SIGTERM);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    WaitOrKill(child, std::chrono::seconds(5));
     const std::string menu = out.substr(out.find("\x1b[c"));
     EXPECT_EQ(menu.find("\u2554\u2550"), c.ascii ? std::string::npos : menu.find("\u2554"));
     EXPECT_EQ(menu.find("\u2550") == std::string::npos, c.ascii);
@@ -281,17 +283,10 @@ TEST(TerminalModes, KeysTypedWhileTheAnswersAreAwaitedCountAndAnswersDoNot) {
       pty.Type(c.late);
     }
     out += pty.ReadUntil([](const std::string&) { return false; });  // to the end, or 5 s
-    int status = 0;
-    pid_t ended = 0;
-    for (int wait = 0; wait < 200 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++wait) ::usleep(10'000);
-    if (ended != child) {
-      ADD_FAILURE() << "the program did not end";
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      continue;
-    }
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ChildEnd end = WaitOrKill(child, std::chrono::seconds(2));
+    ASSERT_TRUE(end.in_time) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 0);
   }
 }
 
