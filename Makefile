@@ -78,4 +78,4 @@ figures:
 
 # Every build folder the Makefile and .ci/run make.
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64 build-libcxx
