@@ -1,6 +1,7 @@
 # Thin wrapper around CMake.
 #   make, make run   the program alone (needs a C++20 compiler, CMake and make)
-#   make test        the tests, installing what they need first (scripts/deps.sh)
+#   make test        the tests, installing what they need first (scripts/deps.sh);
+#                    a summary, the full output in $(BUILD)/test.log
 #   make bench       the benchmarks;  make fuzz  the fuzz targets;  make soak  tmux sessions
 #   make figures     each headline figure against its goal, one line each, and which fall
 #                    short (scripts/figures.sh, under 2 minutes once built; exit status 0
@@ -41,13 +42,17 @@ run: build
 # CMake is configured when the build folder has no tests yet (never
 # configured, or configured before GoogleTest was there) and after deps.sh
 # installed something, so that CMake finds what came in; otherwise the
-# build folder's own checks suffice.
+# build folder's own checks suffice. scripts/test.sh keeps what the build
+# and CTest print in $(BUILD)/test.log and shows errors, warnings, the
+# failed tests' output and a summary.
 test:
 	@installed=$$(scripts/deps.sh tests) || exit 1; \
 	if [ -n "$$installed" ]; then echo "$$installed"; fi; \
-	if [ -n "$$installed" ] || [ ! -f $(BUILD)/CTestTestfile.cmake ]; then echo "$(CONFIGURE)"; $(CONFIGURE); fi
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	if [ -n "$$installed" ] || [ ! -f $(BUILD)/CTestTestfile.cmake ]; then \
+	  scripts/test.sh $(BUILD) $(JOBS) $(CONFIGURE); \
+	else \
+	  scripts/test.sh $(BUILD) $(JOBS); \
+	fi
 
 bench:
 	scripts/deps.sh bench
