@@ -106,7 +106,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     state.SetIterationTime(seconds);
     samples.push_back(seconds * 1000.0);
     Type(pty, "1\r");  // continue
-    ReadUntil(pty, got, "\x1b[K");  // the prompt line erased: busy again
+    ReadUntil(pty, got, "Busy");  // the screen cleared and written again: busy again
   }
   got.clear();
   Type(pty, kF1);

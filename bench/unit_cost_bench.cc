@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -22,9 +23,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The number of units, or a thousandth of it with QUELBIX_BENCH_QUICK set
+// (the test suite's one brief run of every benchmark: the same code, no
+// figure worth reading).
+float Units(float units) {
+  static const bool quick = std::getenv("QUELBIX_BENCH_QUICK") != nullptr;
+  return quick ? units / 1000 : units;
+}
+
 // 10,000,000 units at 1 a period: periods 2 to 9,999,999 are middle ones.
 // A small interest rate keeps (1 + i)^k well inside the long double range.
-UnitCostInputs TenMillionPeriods() { return {10000000, 1, 100, 0.8f, 10, 5, 50, 0.001f}; }
+UnitCostInputs TenMillionPeriods() { return {Units(10000000), 1, 100, 0.8f, 10, 5, 50, 0.001f}; }
 
 // Answers every options prompt with "1" (continue) and notes when the
 // prompt first waits for a key after a press.
@@ -144,7 +153,7 @@ std::pair<double, double> FastestOfEach(int rounds, A&& a, B&& b) {
 // 1,000,000 units at 1 a period.
 WorkingValues MillionPeriods() {
   WorkingValues v;
-  v.UnitsToProduce = 1000000;
+  v.UnitsToProduce = Units(1000000);
   v.ProductionRate = 1;
   v.FirstUnitHours = 100;
   v.SlopeParameter = 0.8f;
@@ -238,7 +247,7 @@ BENCHMARK(BM_LaborRateTableAgainstOneRow)->Unit(benchmark::kMillisecond)->Iterat
 
 // Units 50,000 to 1,000,000 by 50,000 at 1 a period, against the last row.
 void BM_UnitsTableAgainstLastRow(benchmark::State& state) {
-  TableAgainstOneRow(state, Sweep(1, 50000, 1000000, 50000), Sweep(1, 1000000, 1000000, 0));
+  TableAgainstOneRow(state, Sweep(1, Units(50000), Units(1000000), Units(50000)), Sweep(1, Units(1000000), Units(1000000), 0));
 }
 BENCHMARK(BM_UnitsTableAgainstLastRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
