@@ -156,7 +156,13 @@ Watchdog& TheWatchdog() {
 // The checks are not part of the code under test: no coverage for them, so
 // that the fuzzer's features come from the program alone, and no sanitizer
 // (they only read what the program left, at every key).
+// (g++, which builds this target only to run it over its seeds, has no
+// coverage sanitizer to leave out.)
+#if defined(__clang__)
 #define QUELBIX_NOT_FUZZED __attribute__((no_sanitize("coverage", "address", "undefined")))
+#else
+#define QUELBIX_NOT_FUZZED
+#endif
 
 // The characters of the screen at the last look: a row that has not
 // changed since is not read again (at most keys only the entry's row has).

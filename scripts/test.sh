@@ -32,7 +32,12 @@ quiet() {
   fi
 }
 
-[ $# -eq 0 ] || quiet configure "$@"
+if [ $# -gt 0 ]; then
+  quiet configure "$@"
+  # What the build leaves out, and why (GoogleTest, Google Benchmark, the
+  # fuzz targets' header).
+  grep -E '^-- .*skipped' "$log" | sed 's/^-- //' >&2
+fi
 build_start=$(wc -l <"$log")
 quiet build cmake --build "$build" -j "$jobs"
 # A warning is never noise.
