@@ -16,7 +16,7 @@ int main() {
   std::string out = "\nResults:\n--------\n\n";
   for (float units = 1; units <= 100000.0f; units = units + 1.0f) {
     v.UnitsToProduce = units;
-    const Figure cost = ComputeUnitCost(v).UnitCost;
+    const Figure cost = ComputeUnitCost(v);
     out += "Number of units = " + PictureText("########", units) + "          Unit cost = " +
            PictureText("#####.##", cost.value) + "\n";
   }

@@ -29,7 +29,7 @@ Figure RowUnitCost(Session& s, PeriodSumsMemo& memo) {
   const UnitCostInputs inputs = CostInputs(s.values());
   const Figure exponent = ProgressExponentOf(inputs.SlopeParameter);
   if (exponent.HasValue()) s.Store(&WorkingValues::ProgressExponent, exponent.value);
-  return ComputeUnitCost(inputs, &s, &memo).UnitCost;
+  return ComputeUnitCost(inputs, &s, &memo);
 }
 
 void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const Figure& UnitCost) {

@@ -90,14 +90,14 @@ Result<LaborHours> ComputeLaborHours(float UnitNumber, float FirstUnitHours, flo
   LaborHours h;
   const Long unit = static_cast<Long>(UnitNumber);
   const Long first_unit = static_cast<Long>(FirstUnitHours);
-  h.ExponentPlusOne = ExponentPlusOneOf(ProgressExponent);
-  const Long power = static_cast<Long>(h.ExponentPlusOne);
+  const float ExponentPlusOne = ExponentPlusOneOf(ProgressExponent);
+  const Long power = static_cast<Long>(ExponentPlusOne);
 
   const Figure unit_hours = Stored(powl(unit, static_cast<Long>(ProgressExponent)) * first_unit);
   if (!unit_hours.HasValue()) return Hours::None(unit_hours.reason);
   h.UnitLaborHours = unit_hours.value;
 
-  if (h.ExponentPlusOne == 0.0f) return Hours::None(Reason::kSlopeIsHalf);
+  if (ExponentPlusOne == 0.0f) return Hours::None(Reason::kSlopeIsHalf);
 
   // The integral of T1 u^n from u = .5 to u = X + .5, in the stated order.
   const Figure cumulative = Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) * first_unit / power);

@@ -158,16 +158,16 @@ std::string Console::EditLine() {
       case LineEditor::Outcome::kContinue: break;
       case LineEditor::Outcome::kBeep: Beep(); break;
       case LineEditor::Outcome::kDone: return editor.Text();
-      case LineEditor::Outcome::kBreak: Break(key.code == KeyCode::kCtrlC, editor);
+      case LineEditor::Outcome::kBreak: Break(editor);
     }
   }
 }
 
-// Ctrl+C or Ctrl+Break: "*Break*", then one key, then the end. The screen
+// Ctrl+C: "*Break*" after the line, then one key, then the end. The screen
 // stays as it is.
-void Console::Break(bool to_end, LineEditor& editor) {
+void Console::Break(LineEditor& editor) {
   StartEnding();
-  if (to_end) editor.MoveScreenCursorToEnd();
+  editor.MoveScreenCursorToEnd();
   Put("*Break*");
   screen_.LineEnd();
   Put("Hit any key to return to system");

@@ -158,21 +158,19 @@ TEST(F1Trap, BusyStepIsInterruptedBetweenRounds) {
   }
 }
 
-// After Ctrl+C or Ctrl+Break the trap no longer takes F1: pressed at "Hit
-// any key to return to system" it is that key, and the program ends, also
-// when a press was pending as the line was broken off.
+// After Ctrl+C the trap no longer takes F1: pressed at "Hit any key to
+// return to system" it is that key, and the program ends, also when a press
+// was pending as the line was broken off.
 TEST(F1Trap, F1AtHitAnyKeyEndsTheProgram) {
-  for (KeyCode stop : {KeyCode::kCtrlC, KeyCode::kCtrlBreak}) {
-    for (bool pending : {false, true}) {
-      SCOPED_TRACE(std::string(stop == KeyCode::kCtrlC ? "Ctrl+C" : "Ctrl+Break") + (pending ? ", F1 pending" : ""));
-      Dialogue d;
-      Screen waiting;
-      d.Type("4");
-      if (pending) d.F1();
-      d.Press(stop).Snap(waiting).F1();
-      EXPECT_EQ(d.Run(), kBreakExitStatus);
-      EXPECT_EQ(waiting.RowText(20), OverFrame("Hit any key to return to system"));
-    }
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "F1 pending" : "no F1 pending");
+    Dialogue d;
+    Screen waiting;
+    d.Type("4");
+    if (pending) d.F1();
+    d.Press(KeyCode::kCtrlC).Snap(waiting).F1();
+    EXPECT_EQ(d.Run(), kBreakExitStatus);
+    EXPECT_EQ(waiting.RowText(20), OverFrame("Hit any key to return to system"));
   }
 }
 

@@ -166,12 +166,5 @@ TEST_F(ReadEntryTest, CtrlCBreaksAfterTheTypedTextAndWaitsForAKey) {
   EXPECT_TRUE(ScriptDone());
 }
 
-TEST_F(ReadEntryTest, CtrlBreakBreaksWhereTheCursorStands) {
-  Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kCtrlBreak).Type("q");
-  console().MoveCursor(2, 1);
-  EXPECT_THROW(console().ReadText("> "), ProgramExit);
-  EXPECT_EQ(Row(2), Line("> *Break*"));
-}
-
 }  // namespace
 }  // namespace quelbix

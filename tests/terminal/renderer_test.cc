@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "calculations.h"
@@ -17,6 +18,14 @@
 
 namespace quelbix {
 namespace {
+
+// Where the first erase of the display or of a line (ED or EL, whatever its
+// parameter) stands in `out`, or npos.
+std::size_t FirstErase(const std::string& out) {
+  static const std::regex kErase("\x1b\\[[0-9]*[JK]");
+  std::smatch found;
+  return std::regex_search(out, found, kErase) ? static_cast<std::size_t>(found.position(0)) : std::string::npos;
+}
 
 using namespace test;
 
@@ -613,7 +622,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     r.StartEnding();
     out.clear();
     r.EndOnSmallTerminal(c.screen, out);
-    EXPECT_LT(out.find("\x1b[0m"), out.find("\x1b[2J"));
+    // The terminal's own colours first, so that the erase leaves them.
+    ASSERT_NE(FirstErase(out), std::string::npos);
+    EXPECT_LT(out.find("\x1b[0m"), FirstErase(out));
     VtInterpreter vt(c.rows, c.cols, '#', true);
     vt.Feed("\x1b[41m");  // whatever was in force before
     vt.Feed(out);
@@ -722,7 +733,8 @@ void ExpectEndsInTheTerminalsColours(const std::string& end) {
   std::size_t own = end.find("\x1b[0m");
   ASSERT_NE(own, std::string::npos);
   EXPECT_EQ(end.find("\x1b[", 0), end.find("\x1b[?25l") == 0 ? 0u : own) << "the first sequence of the end";
-  EXPECT_LT(own, end.find("\x1b[2J") == std::string::npos ? end.size() : end.find("\x1b[2J"));
+  const std::size_t erase = FirstErase(end);  // where the end erases at all (Ctrl+C's need not)
+  EXPECT_LT(own, erase == std::string::npos ? end.size() : erase) << "an erase before the terminal's own colours";
   for (std::size_t at = end.find('m', own + 4); at != std::string::npos; at = end.find('m', at + 1)) {
     std::size_t start = end.rfind("\x1b[", at);
     std::string sequence = end.substr(start, at + 1 - start);

@@ -432,9 +432,10 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
+  // The modes sent back on this async-signal-safe path, the cursor's own
+  // shape among them (kRestoreModes ends with it: renderer.h checks that as
+  // it compiles).
   EXPECT_NE(out.find(Renderer::kRestoreModes), std::string::npos);
-  // The cursor's own shape back too, on this async-signal-safe path.
-  EXPECT_NE(Renderer::kRestoreModes.find("\x1b[0 q"), std::string_view::npos);
 }
 
 TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExceptions) {
