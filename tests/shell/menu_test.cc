@@ -76,6 +76,19 @@ TEST(MainMenu, ChoiceFiveClearsTheScreenShowsTheKeyLineAndExitsWithZero) {
   EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
 }
 
+// Ctrl+T at the menu shows the key line; the calculation's cleared screen
+// keeps it, text and colours, as the menu showed it.
+TEST(MainMenu, TheKeyLineShownByCtrlTStaysOnTheNextClearedScreen) {
+  Dialogue d;
+  Screen menu;
+  d.Press(KeyCode::kCtrlT).Snap(menu).Enter("2");
+  d.Run();
+  EXPECT_EQ(menu.RowText(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(d.Row(2), LineAt(25, "Calculation of Direct Labor Hours")) << d.Dump();
+  EXPECT_EQ(d.Row(25), menu.RowText(25));
+  EXPECT_EQ(d.RowColours(25), test::RowColours(menu, 25));
+}
+
 TEST(MainMenu, ChoiceJustBelowFiveIsFive) {
   Dialogue d;
   d.Enter("4.99999999");

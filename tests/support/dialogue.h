@@ -144,5 +144,7 @@ class Dialogue {
 };
 
 std::string DumpScreen(const Screen& screen);
+// A row's colours, one hexadecimal digit per cell, as Colours writes them.
+std::string RowColours(const Screen& screen, int row);
 
 }  // namespace quelbix::test
