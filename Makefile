@@ -7,6 +7,9 @@
 #                    short (scripts/figures.sh, under 2 minutes once built; exit status 0
 #                    unless a figure could not be measured)
 #   make install     an optimized, stripped program and its manual page under PREFIX
+#   make longest     the longest functions of the sources and the tests (scripts/longest_functions.py)
+#   make fuzz-coverage  the lines and branches the fuzz targets' seeds and findings reach
+#                    (fuzz/coverage.sh, in a build folder of its own)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -16,6 +19,7 @@ RELEASE_BUILD ?= build-release
 # `make fuzz`: clang++ with libFuzzer and the sanitizers, in a build folder of its own.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
+FUZZ_COVERAGE_BUILD ?= build-fuzz-coverage
 # `make soak`: sessions of the real program in tmux.
 SOAK_SESSIONS ?= 200
 # `make figures`: the program and the benchmarks in a build folder of their
@@ -24,7 +28,7 @@ FIGURES_BUILD ?= build-figures
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test bench clean install fuzz soak figures
+.PHONY: all build run test bench clean install fuzz soak figures longest fuzz-coverage
 
 all: build
 
@@ -72,6 +76,13 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME)
 
+fuzz-coverage:
+	scripts/deps.sh fuzz
+	fuzz/coverage.sh $(FUZZ_COVERAGE_BUILD) $(FUZZ_BUILD)
+
+longest:
+	scripts/longest_functions.py src tests --most 15
+
 soak: build
 	scripts/deps.sh tests
 	scripts/soak.sh $(BUILD)/quelbix $(SOAK_SESSIONS)
@@ -83,4 +94,4 @@ figures:
 
 # Every build folder the Makefile and .ci/run make.
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64 build-libcxx
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FUZZ_COVERAGE_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64 build-libcxx
