@@ -33,6 +33,7 @@
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "shell/texts.h"
 #include "terminal/terminal.h"
 #include "support/pty.h"
 
@@ -53,7 +54,7 @@ void Type(const Pty& pty, std::string_view keys) {
 }
 
 constexpr std::string_view kF1 = "\x1bOP";
-constexpr std::string_view kPromptEnd = "3.Exit";
+constexpr std::string_view kPromptEnd = texts::kOptionsPrompt;
 
 // The argument is the number of other threads spinning meanwhile: 0, or
 // one per core, so that the reader thread must win a busy machine.

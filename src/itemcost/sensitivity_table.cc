@@ -4,6 +4,7 @@
 
 #include "itemcost/unit_cost.h"
 #include "shell/domain_messages.h"
+#include "shell/texts.h"
 
 namespace quelbix {
 namespace {
@@ -61,7 +62,7 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
   Console& con = s.console();
   con.ClearScreen();
   con.WriteEmptyLine();
-  con.WriteText("Results:", true);
+  con.WriteText(texts::kResults, true);
   con.WriteText("--------", true);
   con.WriteEmptyLine();
 

@@ -6,6 +6,7 @@
 
 #include "shell/line_editor.h"
 #include "shell/number_format.h"
+#include "shell/texts.h"
 
 namespace quelbix {
 namespace {
@@ -124,10 +125,10 @@ std::vector<EntryValue> Console::ReadEntry(std::string_view prompt,
     }
     screen_.LineEnd();
     if (parsed.status == ParsedEntry::Status::kOverflow) {
-      Put("Overflow");
+      Put(texts::kOverflow);
       screen_.LineEnd();
     }
-    Put("Redo from start");
+    Put(texts::kRedoFromStart);
     screen_.LineEnd();
   }
 }
@@ -168,9 +169,9 @@ std::string Console::EditLine() {
 void Console::Break(LineEditor& editor) {
   StartEnding();
   editor.MoveScreenCursorToEnd();
-  Put("*Break*");
+  Put(texts::kBreak);
   screen_.LineEnd();
-  Put("Hit any key to return to system");
+  Put(texts::kHitAnyKey);
   trap_.Disarm();  // F1 counts as "any key" here
   NextKey();
   screen_.LineEnd();

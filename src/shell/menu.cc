@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/texts.h"
+
 namespace quelbix {
 namespace {
 
@@ -46,13 +48,13 @@ void MenuPass(Session& s, Calculations calculations) {
   DrawFrame(con);
   con.MoveCursor(5, 30);
   con.SetForeground(kTitleColour);
-  con.WriteText("Q U E L B I X   2.0", true);
+  con.WriteText(texts::kTitle, true);
   con.WriteEmptyLine();
   con.SetForeground(kTextColour);
   s.Checkpoint();
   ArmF1Trap(s);
   con.MoveCursor(7, kChoiceColumn);
-  con.WriteText("Functions:", true);
+  con.WriteText(texts::kFunctions, true);
   int row = kFirstChoiceRow;
   for (const Calculation& calculation : calculations) {
     con.MoveCursor(row, kChoiceColumn);
@@ -60,12 +62,12 @@ void MenuPass(Session& s, Calculations calculations) {
     row += 2;
   }
   con.MoveCursor(kExitRow, kChoiceColumn);
-  con.WriteText(std::to_string(kExitChoice) + ". Exit program", true);
+  con.WriteText(std::to_string(kExitChoice) + ". " + std::string(texts::kExitProgram), true);
 
   float MenuChoice = 0.0f;
   do {
     con.MoveCursor(kPromptRow, kChoiceColumn);
-    MenuChoice = s.ReadNumber("Type choice: ");
+    MenuChoice = s.ReadNumber(texts::kChoicePrompt);
   } while (MenuChoice < 1.0f || MenuChoice > static_cast<float>(kExitChoice));
   con.WriteEmptyLine();
 

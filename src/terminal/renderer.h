@@ -90,6 +90,9 @@ class Renderer {
   // The terminal's default shape, for a terminal whose description gives no
   // reset. (xterm takes it as a blinking block, whatever its own setting.)
   static constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
+  // The notice on a terminal too small for the screen, before its size
+  // ("60x20)").
+  static constexpr std::string_view kEnlargeNotice = "Please enlarge the terminal to 80x25 (now ";
   // RestoreModes where the description gives no reset.
   static constexpr std::string_view kRestoreModes = "\x1b[0m\x1b[?7;25h\x1b[0 q";
   // The longest reset taken from a description.

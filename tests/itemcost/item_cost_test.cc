@@ -116,10 +116,10 @@ TEST(ItemCostInput, AChangedValueIsTypedBelowItsQuestion) {
   d.Enter("3").Enter("8").Enter("y").Enter("250").Enter("n").Snap(inputs);
   d.Run();
   ExpectRows(inputs, 5,
-             {"Number of units to be produced =  100               <== Change it? (Y/N) > y",
+             {"Number of units to be produced =  100               " + kChangeIt + "y",
               "Number of units to be produced =  250", "",
-              "Production rate (units/period) =  25              <== Change it? (Y/N) > n", "",
-              "Direct labor hours for the first unit =  1000  <== Change it? (Y/N) > "},
+              "Production rate (units/period) =  25              " + kChangeIt + "n", "",
+              "Direct labor hours for the first unit =  1000  " + kChangeIt},
              10);
   EXPECT_EQ(d.values().UnitsToProduce, 250.0f);
   EXPECT_EQ(d.values().ProductionRate, 25.0f);
@@ -143,13 +143,13 @@ TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
   d.Run();
   ExpectRows(inputs, 5,
              {"Number of units to be produced :", "  Lower limit = 100", "  Upper limit = 100", "",
-              "Production rate (units/period) =  25              <== Change it? (Y/N) > n", "",
-              "Direct labor hours for the first unit =  1234.  <== Change it? (Y/N) > n", "",
-              "Slope parameter of the MPF =  .8        <== Change it? (Y/N) > n", "",
-              "Direct labor hourly rate ($) =  10.12       <== Change it? (Y/N) > n", "",
-              "Direct materials cost per unit ($) =  123.456      <== Change it? (Y/N) > n", "",
-              "Factory burden rate as a (%) of direct labor =  112.5   <== Change it? (Y/N) > n", "",
-              "Interest rate (%) =  8.765            <== Change it? (Y/N) > n"},
+              "Production rate (units/period) =  25              " + kChangeIt + "n", "",
+              "Direct labor hours for the first unit =  1234.  " + kChangeIt + "n", "",
+              "Slope parameter of the MPF =  .8        " + kChangeIt + "n", "",
+              "Direct labor hourly rate ($) =  10.12       " + kChangeIt + "n", "",
+              "Direct materials cost per unit ($) =  123.456      " + kChangeIt + "n", "",
+              "Factory burden rate as a (%) of direct labor =  112.5   " + kChangeIt + "n", "",
+              "Interest rate (%) =  8.765            " + kChangeIt + "n"},
              22);
 }
 
@@ -176,7 +176,7 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
     EXPECT_EQ(limits.RowText(row), Line(c.heading)) << c.choice;
     EXPECT_EQ(limits.RowText(row + 1), Line("  Lower limit = ")) << c.choice;
     if (c.choice == 3) {
-      EXPECT_EQ(limits.RowText(row - 2), Line("Production rate (units/period) =  25              <== Change it? (Y/N) > n"));
+      EXPECT_EQ(limits.RowText(row - 2), Line("Production rate (units/period) =  25              " + kChangeIt + "n"));
     }
   }
   // After the limits of the first unit hours, the slope parameter is offered.
@@ -186,7 +186,7 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   d.Enter("3").Enter("3").Enter("n").Enter("n").Enter("5").Enter("5").Snap(slope);
   d.Run();
   EXPECT_EQ(slope.RowText(12), Line());
-  EXPECT_EQ(slope.RowText(13), Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > "));
+  EXPECT_EQ(slope.RowText(13), Line("Slope parameter of the MPF =  .8        " + kChangeIt));
   EXPECT_EQ(d.values().FirstUnitHours, 1000.0f);
 }
 
@@ -231,7 +231,7 @@ TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
   d.Run();
   EXPECT_EQ(below.RowText(5), Line("Number of units =      100          Unit cost =  5521.01"));
   EXPECT_EQ(below.RowText(6), Line());
-  EXPECT_EQ(below.RowText(7), Line("Try another set of data (Y/N) > Y"));
+  EXPECT_EQ(below.RowText(7), Line(kTryAnother + "Y"));
   EXPECT_EQ(below.RowText(8), Line());
   for (int r = 9; r <= 20; ++r) EXPECT_EQ(below.RowText(r), kParameterList[r - 9]) << r;
   ExpectFirstScreen(cleared);

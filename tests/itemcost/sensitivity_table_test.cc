@@ -52,10 +52,10 @@ Table RunTable(const WorkingValues& values, int choice, const std::vector<std::s
 // line and the question. A table longer than the screen has scrolled: rows
 // 1 to 24 then hold the last 24 of these lines.
 void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
-  std::vector<std::string> expected = {Line(), Line("Results:"), Line("--------"), Line()};
+  std::vector<std::string> expected = {Line(), Line(kResults), Line("--------"), Line()};
   for (const std::string& row : rows) expected.push_back(Line(row));
   expected.push_back(Line());
-  expected.push_back(Line("Try another set of data (Y/N) > "));
+  expected.push_back(Line(kTryAnother));
   const std::size_t scrolled = expected.size() > 24 ? expected.size() - 24 : 0;
   expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(scrolled));
   while (expected.size() < 25) expected.push_back(Line());
@@ -244,7 +244,7 @@ TEST(SensitivityTable, TryAnotherBelowTheTableAndNoGoesBackToTheMenu) {
   d.Snap(asked).Enter("N");
   d.Run();
   ExpectRows(asked, 5, {"Number of units =      100          Unit cost =  5521.01", "", kTryAnother});
-  EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+  EXPECT_EQ(d.Row(19), Line(" ║              " + kChoicePrompt + std::string(47, ' ') + "║"));
 }
 
 TEST(SensitivityTable, MainMenuFromF1LeavesTheValueOfTheLastRowBegun) {
@@ -256,9 +256,9 @@ TEST(SensitivityTable, MainMenuFromF1LeavesTheValueOfTheLastRowBegun) {
   d.F1When("Number of units =      200").Enter("n");
   d.Snap(prompt).Enter("2");
   d.Run();
-  EXPECT_EQ(prompt.RowText(6), Line("Number of units =      200Options: 1.Continue, 2.Main Menu, 3.Exit > "));
+  EXPECT_EQ(prompt.RowText(6), Line("Number of units =      200" + kOptionsPrompt));
   EXPECT_EQ(d.values().UnitsToProduce, 200.0f);
-  EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));  // the menu
+  EXPECT_EQ(d.Row(19), Line(" ║              " + kChoicePrompt + std::string(47, ' ') + "║"));  // the menu
 }
 
 TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
@@ -272,7 +272,7 @@ TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
   d.Run();
   ExpectTable(done, {
       "Number of units =      100          Unit cost =  5521.01",
-      "Number of units =      200Options: 1.Continue, 2.Main Menu, 3.Exit > 1",
+      "Number of units =      200" + kOptionsPrompt + "1",
       "          Unit cost =  3868.68",
   });
 }

@@ -17,6 +17,7 @@
 
 #include "shell/number_format.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -118,15 +119,15 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
   EXPECT_EQ(d.Run(), 0);
 
   ExpectQuotedRows(fit, 18, {
-      "Results:",
+      kResults,
       "",
       "        Direct labor hours for the first unit =   100",
       "                              Slope parameter =   .8",
       "                                            n =  -.3219282",
   });
 
-  EXPECT_EQ(hours.RowText(8), Line("Direct labor hours for the first unit =  100     <== Change it? (Y/N) > n"));
-  EXPECT_EQ(hours.RowText(10), Line("Slope parameter of the MPF (in decimal) =  .8   <== Change it? (Y/N) > n"));
+  EXPECT_EQ(hours.RowText(8), Line("Direct labor hours for the first unit =  100     " + kChangeIt + "n"));
+  EXPECT_EQ(hours.RowText(10), Line("Slope parameter of the MPF (in decimal) =  .8   " + kChangeIt + "n"));
   EXPECT_EQ(hours.RowText(12), Line("Enter the unit number (0 to stop): 10"));
   ExpectQuotedRows(hours, 16, {
       "                        Direct labor hours =   47.65099",
@@ -141,7 +142,7 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
       "Number of units =      200          Unit cost =   416.88",
       "Number of units =      300          Unit cost =   326.03",
   });
-  EXPECT_EQ(table.RowText(9), Line("Try another set of data (Y/N) > "));
+  EXPECT_EQ(table.RowText(9), Line(kTryAnother));
 
   ExpectQuotedRows(decision, 14, {
       "With a demand of  200 units ,",
@@ -159,7 +160,7 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
 
   // Choice 5: a cleared screen and the function-key line on row 25.
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
-  EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(d.Row(25), Line(kKeyLine));
 }
 
 TEST(Manual, EachDoublingMultipliesTheHoursByTheSlope) {
@@ -315,7 +316,7 @@ TEST(Manual, ASweptSlopeEndsAtOneItself) {
   d.Run();
   EXPECT_EQ(table.RowText(8), Line("Slope parameter of the MPF =     0.95          Unit cost =  1371.09")) << DumpScreen(table);
   ExpectQuotedRows(table, 9, {"Slope parameter of the MPF =     1.00          Unit cost =  1505.00"});
-  EXPECT_EQ(table.RowText(11), Line("Try another set of data (Y/N) > "));
+  EXPECT_EQ(table.RowText(11), Line(kTryAnother));
   EXPECT_EQ(d.values().SlopeParameter, 1.0f);
 
 }

@@ -14,6 +14,7 @@
 #include "shell/number_format.h"
 #include "shell/session.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
@@ -312,7 +313,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
     Drawn d(t);
     d.Present(s);
     std::uint64_t scrolled = s.ScrollCount();
-    Write(s, "Results:");
+    Write(s, kResults);
     s.LineEnd();
     for (int i = 1; i <= 40; ++i) {
       Write(s, "Number of units = " + std::to_string(100 * i));
@@ -324,7 +325,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
     d.Present(s);
     ExpectShows(d.vt, s, t);
     ExpectHistory(d.vt, history, colours);
-    EXPECT_EQ(history[0], Line("Results:"));
+    EXPECT_EQ(history[0], Line(kResults));
     EXPECT_EQ(history[1], Line("Number of units = 100"));
   }
 }
@@ -498,6 +499,7 @@ TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
   VtInterpreter small(20, 60, '#');
   small.Feed(out);
   EXPECT_EQ(small.Errors(), std::vector<std::string>{});
+  // The notice word for word: the one test that pins it (Renderer::kEnlargeNotice).
   EXPECT_EQ(small.RowText(1), "Please enlarge the terminal to 80x25 (now 60x20)" + std::string(12, ' '));
   for (int row = 2; row <= 20; ++row) EXPECT_EQ(small.RowText(row), std::string(60, ' '));
 
@@ -591,9 +593,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
   Screen cleared;
   cleared.SetKeyLine(true);
   Screen broken = MenuScreen();
-  for (char c : std::string_view("4*Break*")) broken.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : "4" + kBreak) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
-  for (char c : std::string_view("Hit any key to return to system")) broken.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : texts::kHitAnyKey) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
   Screen broken_key_line = broken;  // shown with Ctrl+T; a key typed at the end
   broken_key_line.SetKeyLine(true);
@@ -605,7 +607,7 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     std::vector<std::string> rows_shown;  // from row 1, the rest blank
     int cursor_row, cursor_col;
   };
-  const std::string key_line = "1       2       3       4       5       6       7       8       9       10      ";
+  const std::string key_line = kKeyLine;
   const Case cases[] = {
       {"cleared, 70x20", cleared, 70, 20, std::vector<std::string>(19, "") , 1, 1},
       {"cleared, 90x20", cleared, 90, 20, std::vector<std::string>(19, ""), 1, 1},
@@ -714,7 +716,7 @@ void ExpectClearedInTheTerminalsColours(const Program& p) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   int coloured = 0;
   for (int row = 1; row <= p.term.rows; ++row) {
-    std::string want = row == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
+    std::string want = row == Screen::kRows ? kKeyLine : "";
     EXPECT_EQ(vt.RowText(row), want + std::string(static_cast<std::size_t>(p.term.cols) - want.size(), ' ')) << "row " << row;
     for (int col = 1; col <= p.term.cols; ++col)
       coloured += vt.At(row, col).bg != VtInterpreter::kDefault || vt.At(row, col).fg != VtInterpreter::kDefault;
@@ -847,10 +849,10 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
     };
     EXPECT_EQ(count("Type choice:"), 0) << "a main menu";
     EXPECT_EQ(count("MPF Determination From Empirical Data"), 1);
-    EXPECT_EQ(count("Results:"), 2);
+    EXPECT_EQ(count(kResults), 2);
     EXPECT_EQ(count("Comparison of 'Manufacture' and 'Purchase' Options"), 1);
     EXPECT_EQ(count("Summary of Inputs:"), 1);
-    EXPECT_EQ(count("Try another set of data (Y/N) > n"), 3);
+    EXPECT_EQ(count(kTryAnother + "n"), 3);
     // In the order of the session, each table row once.
     std::vector<std::string> order = {"MPF Determination From Empirical Data", "Data point 2 :   2, 8",
                                       "Slope parameter =   .8", "Number of units =        1"};

@@ -26,6 +26,7 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "support/pty.h"
+#include "support/rows.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
@@ -127,11 +128,11 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
   s.SetForeground(kLightRed);
-  for (char c : std::string_view("Q U E L B I X   2.0")) s.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : texts::kTitle) s.PutChar(static_cast<std::uint8_t>(c));
   t.Present(s);
   test::VtInterpreter vt(25, 80, '#');
   vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
-  EXPECT_EQ(vt.RowText(5), std::string(29, ' ') + "Q U E L B I X   2.0" + std::string(32, ' '));
+  EXPECT_EQ(vt.RowText(5), std::string(29, ' ') + kTitle + std::string(32, ' '));
   EXPECT_EQ(vt.RowText(1), std::string(80, ' '));
   EXPECT_EQ(vt.CursorCol(), 49);
   t.Beep();
@@ -152,7 +153,7 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   s.PutChar('x');
   t.Present(s);
   std::string notice = pty.ReadUntil([](const std::string& got) { return got.ends_with("(now 60x20)"); });
-  EXPECT_TRUE(notice.ends_with("Please enlarge the terminal to 80x25 (now 60x20)"));
+  EXPECT_TRUE(notice.ends_with(std::string(Renderer::kEnlargeNotice) + "60x20)"));
   pty.Type("12");
   EXPECT_EQ(Names(t, 2), "1 2");  // keys typed meanwhile still come
   pty.Resize(80, 25);
@@ -162,7 +163,7 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   test::VtInterpreter vt(25, 80, '#');
   vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
   EXPECT_EQ(vt.RowText(1), "x" + std::string(79, ' '));
-  EXPECT_EQ(vt.RowText(25), "1       2       3       4       5       6       7       8       9       10      ");
+  EXPECT_EQ(vt.RowText(25), kKeyLine);
 }
 
 // A resized terminal may have moved or dropped its text: the next update,
@@ -263,18 +264,18 @@ TEST_F(TerminalTest, NoticeBelowEightyByTwentyFiveAndTheScreenFromThere) {
     Screen s;
     s.PutChar('x');
     t.Present(s);
-    const std::string notice = "Please enlarge the terminal to 80x25 (now " + name + ")";
+    const std::string notice = std::string(Renderer::kEnlargeNotice) + name + ")";
     std::string out = pty.ReadUntil(
         [&](const std::string& got) { return got.ends_with(notice) || got.ends_with("\x1b[?25h"); });
     if (size.notice) {
       EXPECT_TRUE(out.ends_with(notice)) << "the screen was drawn";
     } else {
-      EXPECT_EQ(out.find("Please enlarge"), std::string::npos);
+      EXPECT_EQ(out.find(Renderer::kEnlargeNotice), std::string::npos);
       test::VtInterpreter vt(std::max(size.rows, 25), std::max(size.cols, 80), '#');
       vt.Feed(out);
       EXPECT_EQ(vt.RowText(1).substr(0, 80), "x" + std::string(79, ' '));
       EXPECT_EQ(vt.RowText(25).substr(0, 80),
-                "1       2       3       4       5       6       7       8       9       10      ");
+                kKeyLine);
     }
   }
 }
@@ -292,7 +293,7 @@ TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   // The entry waiting for a key ends the program with status 1.
   Console console(t, trap, &t);
   try {
-    console.ReadNumber("Type choice: ");
+    console.ReadNumber(kChoicePrompt);
     ADD_FAILURE() << "no ProgramExit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
@@ -399,14 +400,14 @@ void ExpectEndSoonAfterTheTerminalGoes(std::string_view keys, std::string_view b
 // once the terminal is gone.
 TEST_F(TerminalTest, ATerminalGoneInALongTableEndsTheProgramAtOnce) {
   ExpectEndSoonAfterTheTerminalGoes("3\r1\r1\r100000000\r1\r10\r100\r.8\r10\r5\r50\r0\r",
-                                    "Results:");
+                                    kResults);
 }
 
 // One row over 100,000,000 production periods: nothing written while it
 // computes.
 TEST_F(TerminalTest, ATerminalGoneInALongRowOfPeriodsEndsTheProgramAtOnce) {
   ExpectEndSoonAfterTheTerminalGoes("3\r1\r100000000\r100000000\r1\r100\r.8\r10\r5\r50\r.001\r",
-                                    "Results:");
+                                    kResults);
 }
 
 // The program dies of `end` while it shows a frame; the modes are back as
