@@ -83,8 +83,10 @@ fuzz-coverage:
 longest:
 	scripts/longest_functions.py src tests --most 15
 
-soak: build
+# The soak takes the program's texts from quelbix_texts, built beside it.
+soak: $(BUILD)/CMakeCache.txt
 	scripts/deps.sh tests
+	cmake --build $(BUILD) --target quelbix quelbix_texts -j $(JOBS)
 	scripts/soak.sh $(BUILD)/quelbix $(SOAK_SESSIONS)
 
 figures:

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "itemcost/unit_cost.h"
@@ -146,7 +147,7 @@ void UnitCost(FuzzedDataProvider& in) {
       &UnitCostInputs::SlopeParameter, &UnitCostInputs::LaborRate,      &UnitCostInputs::MaterialCost,
       &UnitCostInputs::BurdenRatePercent, &UnitCostInputs::InterestRatePercent};
   UnitCostInputs earlier = v;
-  earlier.*kSwept[in.ConsumeIntegral<std::uint8_t>() % 8] = TakeFloat(in, t);
+  earlier.*kSwept[in.ConsumeIntegral<std::uint8_t>() % std::size(kSwept)] = TakeFloat(in, t);
   if (LongLoop(earlier, t)) return;
   PeriodSumsMemo memo;
   ComputeUnitCost(earlier, nullptr, &memo);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "itemcost/cost_parameters.h"
 #include "itemcost/example_values.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
 #include "support/rows.h"
 
 namespace quelbix {
@@ -138,7 +140,7 @@ TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
   d.values().InterestRatePercent = 8.765432f;
   Screen inputs;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
-  for (int p = 2; p <= 7; ++p) d.Enter("n");
+  for (std::size_t p = 2; p < kCostParameters.size(); ++p) d.Enter("n");  // all but the last
   d.Type("n").Snap(inputs).Press(KeyCode::kEnter);
   d.Run();
   ExpectRows(inputs, 5,
@@ -225,9 +227,8 @@ TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen below, cleared;
-  d.Enter("3").Enter("1").Enter("100").Enter("100");
-  for (int p = 2; p <= 8; ++p) d.Enter("n");
-  d.Enter("Y").Snap(below).Enter("9").Snap(cleared);
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::UnitsToProduce, {"100", "100"}}, d.values(), d.values()));
+  d.Enter("Y").Snap(below).Enter(std::to_string(kCostParameters.size() + 1)).Snap(cleared);
   d.Run();
   EXPECT_EQ(below.RowText(5), Line("Number of units =      100          Unit cost =  5521.01"));
   EXPECT_EQ(below.RowText(6), Line());
@@ -241,9 +242,9 @@ TEST(ItemCostInput, AValueEnteredAsZeroIsAskedDirectlyNextTime) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen second;
-  d.Enter("3").Enter("1").Enter("100").Enter("100");
-  d.Enter("y").Enter("0");  // production rate changed to 0
-  for (int p = 3; p <= 8; ++p) d.Enter("n");
+  WorkingValues no_rate = d.values();
+  no_rate.ProductionRate = 0;  // changed to 0, the rest kept
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::UnitsToProduce, {"100", "100"}}, no_rate, d.values()));
   d.Enter("y").Enter("1").Enter("100").Enter("100").Snap(second);
   d.Run();
   EXPECT_EQ(second.RowText(8), Line());

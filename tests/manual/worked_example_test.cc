@@ -17,6 +17,7 @@
 
 #include "shell/number_format.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
 #include "support/rows.h"
 
 namespace quelbix {
@@ -99,6 +100,30 @@ Dialogue& FitTheExample(Dialogue& d) {
   return d.Enter("1").Enter("4").Enter("1, 100").Enter("2, 80").Enter("4, 64").Enter("8, 51.2");
 }
 
+// The working values the fit leaves for the item cost: 100 hours and .8
+// (kept there with "n"), the rest not given yet.
+constexpr WorkingValues kFitted{.FirstUnitHours = 100, .SlopeParameter = 0.8f};
+
+// The item cost example of the manual after the fit: 25 a period, $10 an
+// hour, $50 of materials, 100 % burden, 10 % interest.
+WorkingValues ManualItemCost() {
+  WorkingValues v = kFitted;
+  v.UnitsToProduce = 100;
+  v.ProductionRate = 25;
+  v.LaborRate = 10;
+  v.MaterialCost = 50;
+  v.BurdenRatePercent = 100;
+  v.InterestRatePercent = 10;
+  return v;
+}
+
+// A one-period example: 100 hours at .8, 10 a period, $10 an hour, $5 of
+// materials, 50 % burden, no interest.
+WorkingValues OnePeriodExample(float UnitsToProduce) {
+  return {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .UnitsToProduce = UnitsToProduce, .ProductionRate = 10,
+          .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50, .InterestRatePercent = 0};
+}
+
 std::string TwoDecimals(long double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2Lf", x);
@@ -110,8 +135,8 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
   Screen fit, hours, table, decision;
   FitTheExample(d).Snap(fit).Enter("n");
   d.Enter("2").Enter("n").Enter("n").Enter("10").Snap(hours).Enter("0").Enter("n");
-  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("100");
-  d.Enter("25").Enter("n").Enter("n").Enter("10").Enter("50").Enter("100").Enter("10").Snap(table).Enter("n");
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::UnitsToProduce, {"100", "300", "100"}}, ManualItemCost(), kFitted));
+  d.Snap(table).Enter("n");
   d.Enter("4").Enter("700");
   for (int kept = 1; kept <= 5; ++kept) d.Enter("n");
   d.Enter("200").Snap(decision).Enter("n");
@@ -206,14 +231,16 @@ TEST(Manual, InterestRatesAndValuesTooWideForTheirField) {
   Dialogue d;
   Screen interest, wide, wider;
   FitTheExample(d).Enter("n");
-  d.Enter("3").Enter("8").Enter("100").Enter("25").Enter("n").Enter("n").Enter("10").Enter("50").Enter("100");
-  d.Enter("0").Enter("20").Enter("10").Snap(interest).Enter("y");
+  constexpr auto kInterest = &WorkingValues::InterestRatePercent;
+  constexpr auto kFirstUnit = &WorkingValues::FirstUnitHours;
+  WorkingValues v = ManualItemCost();
+  d.Enter("3").EnterEach(ItemCostEntries({kInterest, {"0", "20", "10"}}, v, kFitted)).Snap(interest).Enter("y");
   // The interest rate is left at 20 by the table: back to 10.
-  d.Enter("3").Enter("n").Enter("n").Enter("100000").Enter("100000");
-  d.Enter("n").Enter("n").Enter("n").Enter("n").Enter("y").Enter("10").Snap(wide).Enter("y");
-  d.Enter("3").Enter("n").Enter("n").Enter("1e9").Enter("1e9");
-  for (int kept = 1; kept <= 5; ++kept) d.Enter("n");
-  d.Snap(wider).Enter("n");
+  WorkingValues left = v;
+  left.InterestRatePercent = 20;
+  d.EnterEach(ItemCostEntries({kFirstUnit, {"100000", "100000"}}, v, left)).Snap(wide).Enter("y");
+  v.FirstUnitHours = 100000;
+  d.EnterEach(ItemCostEntries({kFirstUnit, {"1e9", "1e9"}}, v, v)).Snap(wider).Enter("n");
   d.Run();
 
   EXPECT_EQ(interest.RowText(5), Line("Interest rate (%) =     0.00          Unit cost =   719.73")) << DumpScreen(interest);
@@ -311,8 +338,8 @@ TEST(Manual, AFitKeepsItsSumsAsFloats) {
 TEST(Manual, ASweptSlopeEndsAtOneItself) {
   Dialogue d;
   Screen table;
-  d.Enter("3").Enter("4").Enter("10").Enter("10").Enter("100").Enter(".8").Enter("1").Enter(".05");
-  d.Enter("10").Enter("5").Enter("50").Enter("0").Snap(table);
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::SlopeParameter, {".8", "1", ".05"}}, OnePeriodExample(10)));
+  d.Snap(table);
   d.Run();
   EXPECT_EQ(table.RowText(8), Line("Slope parameter of the MPF =     0.95          Unit cost =  1371.09")) << DumpScreen(table);
   ExpectQuotedRows(table, 9, {"Slope parameter of the MPF =     1.00          Unit cost =  1505.00"});
@@ -327,8 +354,8 @@ TEST(Manual, ASweptSlopeEndsAtOneItself) {
 TEST(Manual, ASweptSlopeRowIsComputedAtItsLabelOnlyOnWholeHundredths) {
   Dialogue d;
   Screen table;
-  d.Enter("3").Enter("4").Enter("100").Enter("10").Enter("100").Enter(".7").Enter(".8").Enter(".0001");
-  d.Enter("10").Enter("5").Enter("50").Enter("0").Snap(table);
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::SlopeParameter, {".7", ".8", ".0001"}}, OnePeriodExample(100)));
+  d.Snap(table);
   d.Run();
   const std::string first = table.RowText(5);
   const std::string second = table.RowText(6);

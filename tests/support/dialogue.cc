@@ -95,6 +95,11 @@ Dialogue& Dialogue::Enter(std::string_view text) {
   return Press(KeyCode::kEnter);
 }
 
+Dialogue& Dialogue::EnterEach(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) Enter(entry);
+  return *this;
+}
+
 Dialogue& Dialogue::Press(Key key, int times) {
   for (int i = 0; i < times; ++i) keyboard_.Add(key);
   return *this;

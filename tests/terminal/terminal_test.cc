@@ -26,6 +26,7 @@
 #include "shell/menu.h"
 #include "shell/session.h"
 #include "support/pty.h"
+#include "support/item_cost_keys.h"
 #include "support/rows.h"
 #include "support/vt_interpreter.h"
 
@@ -399,14 +400,19 @@ void ExpectEndSoonAfterTheTerminalGoes(std::string_view keys, std::string_view b
 // A table of 100,000,000 rows: rows written all the time, every write failing
 // once the terminal is gone.
 TEST_F(TerminalTest, ATerminalGoneInALongTableEndsTheProgramAtOnce) {
-  ExpectEndSoonAfterTheTerminalGoes("3\r1\r1\r100000000\r1\r10\r100\r.8\r10\r5\r50\r0\r",
+  ExpectEndSoonAfterTheTerminalGoes("3\r" + ItemCostKeys({&WorkingValues::UnitsToProduce, {"1", "100000000", "1"}},
+                                                          {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .ProductionRate = 10,
+                                                           .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50}),
                                     kResults);
 }
 
 // One row over 100,000,000 production periods: nothing written while it
 // computes.
 TEST_F(TerminalTest, ATerminalGoneInALongRowOfPeriodsEndsTheProgramAtOnce) {
-  ExpectEndSoonAfterTheTerminalGoes("3\r1\r100000000\r100000000\r1\r100\r.8\r10\r5\r50\r.001\r",
+  ExpectEndSoonAfterTheTerminalGoes("3\r" + ItemCostKeys({&WorkingValues::UnitsToProduce, {"100000000", "100000000"}},
+                                                          {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .ProductionRate = 1,
+                                                           .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50,
+                                                           .InterestRatePercent = 0.001f}),
                                     kResults);
 }
 
