@@ -117,8 +117,7 @@ Sums AddLastPeriod(const Common& c, float PeriodCount, const PeriodWalk& walk) {
   const float e = c.ExponentPlusOne;
   const Long start = (PeriodCount - 1.0L) * c.in.ProductionRate;
   if (Reason why = PowerReason(N, e); why != Reason::kNone) return Sums::None(why);
-  if (Reason why = PowerReason(start, e); why != Reason::kNone)
-    return Sums::None(why == Reason::kZeroUnits ? Reason::kLastPeriodAtZero : why);
+  if (Reason why = PowerReason(start, e); why != Reason::kNone) return Sums::None(why);
   // Where P - 1 is the number of the period before, (P - 1) r is the very
   // long double that period ended at. Otherwise (P not whole, or P - 1
   // rounded as a float beyond 2^24) it is a point of its own.
@@ -192,7 +191,11 @@ Figure ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint, Per
   if (!exponent.HasValue()) return exponent;
   const float n = exponent.value;
   const Common c{in, ExponentPlusOneOf(n), static_cast<float>(in.InterestRatePercent / 100.0L)};
-  if (c.ExponentPlusOne == 0.0f) return Figure::None(Reason::kSlopeIsHalf);
+  // The hours are counted from 0 units: at n + 1 = 0 (a slope of .5) the
+  // formulas divide by 0, and below it the area under the curve from 0 has
+  // no value, although the formulas would give a number.
+  if (!(c.ExponentPlusOne > 0.0f))
+    return Figure::None(c.ExponentPlusOne == 0.0f ? Reason::kSlopeIsHalf : Reason::kSlopeBelowHalf);
   if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) return UndiscountedUnitCost(c, n);
   return Discounted(c, checkpoint, memo);
 }
