@@ -56,8 +56,9 @@ TEST(ItemCostInput, FirstScreenListsTheParametersBelowTheGreenTitle) {
   EXPECT_EQ(colours.RowColours(16), Colours({{kWhite, 80}}));
 }
 
-TEST(ItemCostInput, ChoicesOtherThanTheWholeNumbersOneToEightRedrawTheFirstScreen) {
-  for (const char* choice : {"0", "9", "-1", "2.5", ""}) {
+TEST(ItemCostInput, ChoicesOtherThanTheParametersNumbersRedrawTheFirstScreen) {
+  const std::string past_the_last = std::to_string(kCostParameters.size() + 1);
+  for (const std::string& choice : {std::string("0"), past_the_last, std::string("-1"), std::string("2.5"), std::string()}) {
     Dialogue d;
     Screen again;
     d.Enter("3").Enter(choice).Snap(again);

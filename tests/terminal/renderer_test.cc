@@ -14,6 +14,7 @@
 #include "shell/number_format.h"
 #include "shell/session.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
 #include "support/rows.h"
 #include "support/vt_interpreter.h"
 
@@ -835,11 +836,19 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
   for (const Term& t : kTerms) {
     SCOPED_TRACE(t.Name());
     Program p(t);
-    for (const char* entry : {"1", "2", "1, 10", "2, 8", "n",                            // a fit
-                              "3", "1", "1", "40", "1", "10", "n", "n", "10", "5", "50", "0", "n",  // a table
-                              "4", "100", "n", "n", "n", "n", "n", "100", "n",         // make or buy
-                              "5"})
-      p.Type(entry).Press(KeyCode::kEnter);
+    // A fit of 10 hours and .8, which the table keeps.
+    std::vector<std::string> entries = {"1", "2", "1, 10", "2, 8", "n", "3"};
+    const WorkingValues fitted{.FirstUnitHours = 10, .SlopeParameter = 0.8f};
+    WorkingValues table = fitted;
+    table.ProductionRate = 10;
+    table.LaborRate = 10;
+    table.MaterialCost = 5;
+    table.BurdenRatePercent = 50;
+    for (const std::string& entry : ItemCostEntries({&WorkingValues::UnitsToProduce, {"1", "40", "1"}}, table, fitted))
+      entries.push_back(entry);
+    for (const char* entry : {"n", "4", "100", "n", "n", "n", "n", "n", "100", "n", "5"})  // make or buy, exit
+      entries.emplace_back(entry);
+    for (const std::string& entry : entries) p.Type(entry).Press(KeyCode::kEnter);
     EXPECT_EQ(p.Run(), 0);
     EXPECT_EQ(p.vt().WholeDisplayErases(), 0);
     std::vector<std::string> lines;
