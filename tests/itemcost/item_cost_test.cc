@@ -1,8 +1,10 @@
 // The input screens of the item cost calculation: the parameter list, the
-// entries of the seven other parameters and the limits of the swept one.
+// entries of the other parameters and the limits of the swept one.
 #include "itemcost/item_cost.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "itemcost/cost_parameters.h"
 #include "itemcost/example_values.h"
@@ -35,9 +37,10 @@ void ExpectFirstScreen(const Screen& screen) {
   EXPECT_EQ(screen.RowText(2), LineAt(15, "Item Cost Calculation and Sensitivity Analysis"));
   EXPECT_EQ(screen.RowText(3), LineAt(15, "----------------------------------------------"));
   EXPECT_EQ(screen.RowText(4), Line());
-  for (int r = 5; r <= 16; ++r) EXPECT_EQ(screen.RowText(r), kParameterList[r - 5]) << r;
-  for (int r = 17; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), Line()) << r;
-  EXPECT_EQ(screen.CursorRow(), 16);
+  const int last = 4 + static_cast<int>(std::size(kParameterList));  // the question's row
+  for (int r = 5; r <= last; ++r) EXPECT_EQ(screen.RowText(r), kParameterList[r - 5]) << r;
+  for (int r = last + 1; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), Line()) << r;
+  EXPECT_EQ(screen.CursorRow(), last);
   EXPECT_EQ(screen.CursorCol(), 48);
 }
 
@@ -235,7 +238,8 @@ TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
   EXPECT_EQ(below.RowText(6), Line());
   EXPECT_EQ(below.RowText(7), Line(kTryAnother + "Y"));
   EXPECT_EQ(below.RowText(8), Line());
-  for (int r = 9; r <= 20; ++r) EXPECT_EQ(below.RowText(r), kParameterList[r - 9]) << r;
+  for (std::size_t i = 0; i < std::size(kParameterList); ++i)
+    EXPECT_EQ(below.RowText(9 + static_cast<int>(i)), kParameterList[i]) << i;
   ExpectFirstScreen(cleared);
 }
 
