@@ -24,7 +24,7 @@ TEST(F1Trap, PressWhileTypingTheChoiceIsActedUponAfterTheEntry) {
   EXPECT_EQ(prompt.RowText(19), Line(" ║              " + kChoicePrompt + "35" + std::string(45, ' ') + "║"));
   EXPECT_EQ(prompt.RowText(20), OverFrame(kOptionsPrompt));
   EXPECT_EQ(prompt.CursorRow(), 20);
-  EXPECT_EQ(prompt.CursorCol(), 44);
+  EXPECT_EQ(prompt.CursorCol(), 1 + static_cast<int>(kOptionsPrompt.size()));  // right after the prompt
   // Option 3 ends the program like choice 5.
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
   EXPECT_TRUE(d.screen().KeyLineOn());
@@ -110,7 +110,7 @@ TEST(F1Trap, PressDuringThePromptDoesNothing) {
   EXPECT_EQ(prompt.RowText(20), OverFrame(kOptionsPrompt + "1"));
   EXPECT_EQ(prompt.RowText(21), Line(" ║" + std::string(74, ' ') + "║"));
   EXPECT_EQ(prompt.CursorRow(), 20);
-  EXPECT_EQ(prompt.CursorCol(), 45);  // right after the "1"
+  EXPECT_EQ(prompt.CursorCol(), 2 + static_cast<int>(kOptionsPrompt.size()));  // right after the "1"
   ExpectTheEnd(d);
 }
 
