@@ -131,6 +131,16 @@ std::string TwoDecimals(long double x) {
   return text;
 }
 
+// The manual and the README quote the shell's texts as the program writes
+// them (shell/texts.h), so that a changed text shows where they no longer do.
+TEST(Manual, TheDocumentsQuoteTheShellsTextsAsTheProgramWritesThem) {
+  for (const std::string& text : {kOptionsPrompt, kChangeIt, kTryAnother, kHitAnyKey, kBreak, kRedoFromStart,
+                                  kChoicePrompt, kOverflow, kResults})
+    EXPECT_NE(Manual().find(text), std::string::npos) << "the manual does not quote: " << text;
+  for (const std::string& text : {kTitle, kOptionsPrompt, kChangeIt, kBreak, kChoicePrompt})
+    EXPECT_NE(Readme().find(text), std::string::npos) << "the README does not quote: " << text;
+}
+
 TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
   Dialogue d;
   Screen fit, hours, table, decision;
