@@ -190,6 +190,21 @@ over_frame_row() { printf '%-76s\xe2\x95\x91' "$1"; }
 BLANK_FRAME_ROW=$(frame_row 3 "")
 OPTIONS=$(over_frame_row "$OPTIONS_PROMPT")
 
+# type_units_table UPPER: from the menu, choice 3 and a table of the units
+# from 100 to UPPER by 100 at 25 a period, 1000 hours, .8, $10 an hour, $50
+# of materials, 100 % burden and 10 % interest, every value typed (the
+# answers from quelbix_texts, in the order of the program's table).
+type_units_table() {
+  local value
+  keys 3 Enter
+  wait_line "Choose the parameter for sensitivity analysis:"
+  for value in $(texts_tool item-cost UnitsToProduce 100 "$1" 100 ProductionRate=25 FirstUnitHours=1000 \
+                   SlopeParameter=.8 LaborRate=10 MaterialCost=50 BurdenRatePercent=100 InterestRatePercent=10); do
+    keys "$value" Enter
+    sleep 0.05
+  done
+}
+
 wait_menu() {
   wait_row 5 "$(frame_row 30 "$TITLE")" && wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT")"
 }

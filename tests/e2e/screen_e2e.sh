@@ -71,13 +71,7 @@ check_black() {
 MENU_PROMPT=$(frame_row 17 "$CHOICE_PROMPT")
 if wait_line "$MENU_PROMPT"; then
   check_black "at the menu"
-  keys 3 Enter
-  wait_line "Choose the parameter for sensitivity analysis:"
-  for value in $(texts_tool item-cost UnitsToProduce 100 3000 100 ProductionRate=25 FirstUnitHours=1000 \
-                   SlopeParameter=.8 LaborRate=10 MaterialCost=50 BurdenRatePercent=100 InterestRatePercent=10); do
-    keys "$value" Enter
-    sleep 0.05
-  done
+  type_units_table 3000
   if wait_line "$TRY_ANOTHER"; then
     wait_line "Number of units =     3000          Unit cost =   373.40"
     check_black "after a 30-row table"

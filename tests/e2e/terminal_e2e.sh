@@ -71,13 +71,7 @@ done
 for term in screen xterm; do
   start "scrollback-$term" 80 25 "$term"
   if wait_menu; then
-    keys 3 Enter
-    wait_line "Choose the parameter for sensitivity analysis:"
-    for value in $(texts_tool item-cost UnitsToProduce 100 4000 100 ProductionRate=25 FirstUnitHours=1000 \
-                     SlopeParameter=.8 LaborRate=10 MaterialCost=50 BurdenRatePercent=100 InterestRatePercent=10); do
-      keys "$value" Enter
-      sleep 0.05
-    done
+    type_units_table 4000
     if wait_row 24 "$TRY_ANOTHER"; then
       history=$(screen -S -100)
       for line in "$RESULTS" \
