@@ -36,7 +36,7 @@ if [ $# -gt 0 ]; then
   quiet configure "$@"
   # What the build leaves out, and why (GoogleTest, Google Benchmark, the
   # fuzz targets' header).
-  grep -E '^-- .*skipped' "$log" | sed 's/^-- //' >&2
+  grep -E '^-- [A-Za-z ]+ skipped: ' "$log" | sed 's/^-- //' >&2
 fi
 build_start=$(wc -l <"$log")
 quiet build cmake --build "$build" -j "$jobs"
