@@ -150,7 +150,8 @@ void BM_MainMenuBytes(benchmark::State& state) {
       }
     });
     std::string got;
-    ReadUntil(pty, got, "Type choice:");
+    // The menu's prompt, up to its blank at the end, which a cleared row need not be sent.
+    ReadUntil(pty, got, texts::kChoicePrompt.substr(0, texts::kChoicePrompt.find_last_not_of(' ') + 1));
     ReadUntil(pty, got, "\x1b[?25h");
     bytes = static_cast<double>(terminal.BytesWritten());
     const Screen& menu = console.screen();  // still waiting: nothing changes it

@@ -856,7 +856,7 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
     auto count = [&lines](std::string_view text) {
       return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
-    EXPECT_EQ(count("Type choice:"), 0) << "a main menu";
+    EXPECT_EQ(count(texts::kChoicePrompt.substr(0, texts::kChoicePrompt.find_last_not_of(' ') + 1)), 0) << "a main menu";
     EXPECT_EQ(count("MPF Determination From Empirical Data"), 1);
     EXPECT_EQ(count(kResults), 2);
     EXPECT_EQ(count("Comparison of 'Manufacture' and 'Purchase' Options"), 1);
