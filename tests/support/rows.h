@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/screen.h"
@@ -28,6 +29,10 @@ inline const std::string kChangeIt{texts::kChangeIt};
 inline const std::string kTryAnother{texts::kTryAnother};
 inline const std::string kResults{texts::kResults};
 inline const std::string kKeyLine{texts::kKeyLine};
+
+// A text without its blanks at the end, which a terminal need not be sent
+// where its cells are blank already ("Type choice:").
+inline std::string Trimmed(std::string_view text) { return std::string(text.substr(0, text.find_last_not_of(' ') + 1)); }
 
 // Rows from `row` on hold `rows` (whole rows, see Line), and every row after
 // them up to `last` is blank.
