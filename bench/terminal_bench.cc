@@ -33,6 +33,7 @@
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "shell/texts.h"
 #include "terminal/terminal.h"
 #include "support/pty.h"
 
@@ -62,7 +63,7 @@ void Type(const Pty& pty, std::string_view keys) {
 }
 
 constexpr std::string_view kF1 = "\x1bOP";
-constexpr std::string_view kPromptEnd = "3.Exit";
+constexpr std::string_view kPromptEnd = texts::kOptionsPrompt;
 
 // The argument is the number of other threads spinning meanwhile: 0, or
 // one per core, so that the reader thread must win a busy machine.
@@ -115,7 +116,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     state.SetIterationTime(seconds);
     samples.push_back(seconds * 1000.0);
     Type(pty, "1\r");  // continue
-    ReadUntil(pty, got, "\x1b[K");  // the prompt line erased: busy again
+    ReadUntil(pty, got, "Busy");  // the screen cleared and written again: busy again
   }
   got.clear();
   Type(pty, kF1);
@@ -158,7 +159,8 @@ void BM_MainMenuBytes(benchmark::State& state) {
       }
     });
     std::string got;
-    ReadUntil(pty, got, "Type choice:");
+    // The menu's prompt, up to its blank at the end, which a cleared row need not be sent.
+    ReadUntil(pty, got, texts::kChoicePrompt.substr(0, texts::kChoicePrompt.find_last_not_of(' ') + 1));
     ReadUntil(pty, got, "\x1b[?25h");
     bytes = static_cast<double>(terminal.BytesWritten());
     const Screen& menu = console.screen();  // still waiting: nothing changes it

@@ -174,7 +174,7 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[0;37;40m";
   EraseDisplay(false, out);
   out += "\x1b[H";
-  out += "Please enlarge the terminal to 80x25 (now ";
+  out += kEnlargeNotice;
   AppendNumber(cols, out);
   out += 'x';
   AppendNumber(rows, out);

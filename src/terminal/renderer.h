@@ -126,6 +126,9 @@ class Renderer {
   // Whether `s` is a plain control sequence: it starts with Esc and has no
   // padding, parameter or NUL, and is at most kLongestGiveBack long.
   static bool Plain(std::string_view s);
+  // The notice on a terminal too small for the screen, before its size
+  // ("60x20)").
+  static constexpr std::string_view kEnlargeNotice = "Please enlarge the terminal to 80x25 (now ";
   // The cursor's shapes, steady as a terminal's own cursor is by default:
   // an underline while overwriting, a block while inserting.
   static constexpr std::string_view kOverwriteCursor = "\x1b[4 q";

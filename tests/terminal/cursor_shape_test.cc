@@ -24,6 +24,7 @@
 #include "terminal/renderer.h"
 #include "support/child.h"
 #include "support/pty.h"
+#include "support/rows.h"
 #include "support/terminfo.h"
 
 namespace quelbix {
@@ -111,11 +112,11 @@ Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut wa
       case WayOut::kChoice5: pty.Type("5\r"); break;
       case WayOut::kOption3:
         pty.Type("\x1bOP\r");
-        if (pty.ReadOnUntil(out, "Options: 1.Continue, 2.Main Menu, 3.Exit >")) pty.Type("3\r");
+        if (pty.ReadOnUntil(out, texts::kOptionsPrompt)) pty.Type("3\r");
         break;
       case WayOut::kCtrlC:
         pty.Type("\x03");
-        if (pty.ReadOnUntil(out, "Hit any key to return to system")) pty.Type("x");
+        if (pty.ReadOnUntil(out, kHitAnyKey)) pty.Type("x");
         break;
       case WayOut::kSigterm: ::kill(child, SIGTERM); break;
     }

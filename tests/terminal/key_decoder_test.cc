@@ -46,7 +46,6 @@ std::string Name(const Key& key) {
     case KeyCode::kTab: return "Tab";
     case KeyCode::kCtrlT: return "CtrlT";
     case KeyCode::kCtrlC: return "CtrlC";
-    case KeyCode::kCtrlBreak: return "CtrlBreak";
     case KeyCode::kFunction: return "F" + std::to_string(key.ch);
     case KeyCode::kOther: {
       if (key.ch == 0) return "Other";
