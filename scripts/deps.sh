@@ -10,6 +10,8 @@
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
 #   scripts/deps.sh aarch64 the aarch64 cross compiler, qemu-user and
 #                           GoogleTest's sources (scripts/aarch64.sh)
+#   scripts/deps.sh libcxx  clang++, libc++ and libc++abi and GoogleTest's
+#                           sources (scripts/libcxx.sh)
 #   scripts/deps.sh ci      all of them, and CMake and g++ (.ci/run)
 #
 # Prints nothing when everything is there.
@@ -50,6 +52,19 @@ want_aarch64() {
   have_command qemu-aarch64 || missing+=(qemu-user)
   [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 }
+# libc++ and libc++abi come in packages named after clang's major version
+# too (libc++-14-dev, libc++abi-14-dev).
+want_libcxx() {
+  if ! have_command clang++; then
+    missing+=(clang)
+    return
+  fi
+  local version
+  version=$(clang++ -dumpversion | cut -d. -f1)
+  [ -f "/usr/lib/llvm-$version/include/c++/v1/vector" ] || missing+=("libc++-$version-dev")
+  [ -f "/usr/lib/llvm-$version/lib/libc++abi.so" ] || missing+=("libc++abi-$version-dev")
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+}
 want_fuzz() {
   if ! have_command clang++; then
     missing+=(clang)
@@ -64,6 +79,7 @@ case "$what" in
   bench) purpose="The benchmarks"; want_bench ;;
   fuzz) purpose="The fuzz targets"; want_fuzz ;;
   aarch64) purpose="The aarch64 build"; want_aarch64 ;;
+  libcxx) purpose="The libc++ build"; want_libcxx ;;
   ci)
     purpose="CI and all its checks"
     have_command cmake || missing+=(cmake)
@@ -72,9 +88,10 @@ case "$what" in
     want_bench
     want_fuzz
     want_aarch64
+    want_libcxx
     ;;
   *)
-    echo "usage: $0 tests|bench|fuzz|aarch64|ci" >&2
+    echo "usage: $0 tests|bench|fuzz|aarch64|libcxx|ci" >&2
     exit 2
     ;;
 esac
@@ -91,9 +108,10 @@ install() {
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 install
-# clang's runtime can only be named once clang itself is there.
-if [ "$what" = fuzz ] || [ "$what" = ci ]; then
+# clang's runtime and libc++ can only be named once clang itself is there.
+if [ "$what" = fuzz ] || [ "$what" = libcxx ] || [ "$what" = ci ]; then
   missing=()
-  want_fuzz
+  [ "$what" = libcxx ] || want_fuzz
+  [ "$what" = fuzz ] || want_libcxx
   [ ${#missing[@]} -eq 0 ] || install
 fi

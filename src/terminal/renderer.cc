@@ -57,6 +57,13 @@ void EraseDisplay(bool at_home, std::string& out) {
   out += " \x1b[J";
 }
 
+// The SGR number of a colour of the PC's text screen (its bits are blue,
+// green, red; SGR's red, green, blue).
+int Sgr(int colour) {
+  const int rgb = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  return colour < 8 ? 30 + rgb : 90 + rgb;
+}
+
 bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
   static_assert(sizeof(Screen::Cell) == 2, "cells compare as bytes");
   return std::memcmp(a, b, Screen::kCols * sizeof(Screen::Cell)) == 0;
@@ -64,7 +71,16 @@ bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8, bool fills_erased) : bce_(fills_erased) {
+Renderer::Renderer(bool utf8, bool fills_erased) : bce_(fills_erased) { SetGlyphs(utf8); }
+
+void Renderer::SetModes(Modes modes) {
+  modes_ = std::move(modes);
+  if (!Plain(modes_.keypad_on)) modes_.keypad_on.clear();
+  if (CursorColour(modes_.cursor_colour, 7).empty()) modes_.cursor_colour.clear();
+  valid_ = false;
+}
+
+void Renderer::SetGlyphs(bool utf8) {
   for (int ch = 0; ch < 256; ++ch) {
     std::string_view glyph = Cp437ToUtf8(static_cast<std::uint8_t>(ch));  // printable ASCII, or "?"
     if (!utf8) {
@@ -120,16 +136,28 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   // Cursor hidden, origin mode off; ASCII character set;
   // replace mode; the whole screen scrolls (this also homes the cursor);
   // black, or at the end the terminal's own colours; cleared.
+  // the keypad's transmit mode; black, or at the end the terminal's own
+  // colours, with the foreground of the text that comes next (a cursor
+  // drawn in an erased cell's foreground shows on black); cleared.
   out += "\x1b[?6;25l\x0f\x1b(B\x1b[4l\x1b[r";
   if (autowrap_off_) out += "\x1b[?7h";  // as the notice left it
   autowrap_off_ = false;
-  out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
+  out += modes_.keypad_on;
+  if (ending_) {
+    out += "\x1b[0m";
+    colour_ = kOwnColours;
+  } else {
+    out += "\x1b[0;40;";
+    AppendNumber(Sgr(screen.Foreground()), out);
+    out += 'm';
+    colour_ = screen.Foreground();
+  }
   EraseDisplay(!GiveBackHistory(out), out);
-  colour_ = ending_ ? kOwnColours : -1;
   outside_black_ = bce_ && !ending_;
   AfterErase();
   valid_ = true;
   shape_ = -1;
+  cursor_colour_ = -1;
   // Rows that left the text window since the last update (while the
   // terminal was too small, say) go on into the scrollback first.
   if (drawn_) {
@@ -149,7 +177,7 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[r\x1b[0;37;40m";
   GiveBackHistory(out);
-  std::string notice = "Please enlarge the terminal to 80x25 (now ";
+  std::string notice(kEnlargeNotice);
   AppendNumber(cols, notice);
   notice += 'x';
   AppendNumber(rows, notice);
@@ -242,13 +270,18 @@ void Renderer::DiffRows(const Screen& screen, std::string& body) {
 }
 
 // The cursor where the program's cursor is; the colour in force that of
-// what is typed next (the cursor takes it on some terminals); the cursor's
-// shape that of the line editor's mode.
+// what is typed next (the cursor takes it on some terminals), and so is the
+// cursor's own colour where the terminal can set it; the cursor's shape
+// that of the line editor's mode.
 void Renderer::Finish(const Screen& screen, std::string& body) {
   MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
   if (!ending_ && colour_ != screen.Foreground()) SetColour(screen.Foreground(), body);
+  if (!ending_ && !modes_.cursor_colour.empty() && cursor_colour_ != screen.Foreground()) {
+    cursor_colour_ = screen.Foreground();
+    body += CursorColour(modes_.cursor_colour, cursor_colour_);
+  }
   int shape = screen.InsertCursor() ? 1 : 0;
-  if (shape != shape_) {
+  if (modes_.shapes && shape != shape_) {
     body += shape == 1 ? kInsertCursor : kOverwriteCursor;
     shape_ = shape;
   }
@@ -599,23 +632,37 @@ void Renderer::SetColour(int colour, std::string& body) {
     body += "\x1b[0m";
     return;
   }
-  int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
   body += "\x1b[";
-  AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
+  AppendNumber(Sgr(colour), body);
   body += 'm';
 }
 
-// A reset with padding ("$<5>") or parameters ("%p1") is not one to send
-// as it stands, nor is anything but a control sequence.
-std::string Renderer::RestoreModes(std::string_view cursor_reset) {
-  const bool plain = cursor_reset.size() <= kLongestCursorReset && cursor_reset.starts_with('\x1b') &&
-                     cursor_reset.find("$<") == std::string_view::npos &&
-                     cursor_reset.find('%') == std::string_view::npos &&
-                     cursor_reset.find('\0') == std::string_view::npos;
-  if (!plain) return std::string(kRestoreModes);
-  std::string modes(kRestoreModes.substr(0, kRestoreModes.size() - kDefaultCursorShape.size()));
-  modes += cursor_reset;
+bool Renderer::Plain(std::string_view s) {
+  return s.size() <= kLongestGiveBack && s.starts_with('\x1b') && s.find("$<") == std::string_view::npos &&
+         s.find('%') == std::string_view::npos && s.find('\0') == std::string_view::npos;
+}
+
+std::string Renderer::RestoreModes(const GiveBack& give_back) {
+  std::string modes(kRestoreModes);
+  for (std::string_view part : {give_back.keypad_off, give_back.cursor_colour_reset, give_back.cursor_shape})
+    if (Plain(part)) modes += part;
   return modes;
+}
+
+// The colours as the PC's text screen shows them, as X11 colour names.
+std::string Renderer::CursorColour(std::string_view cs, int colour) {
+  static constexpr std::string_view kParameter = "%p1%s";
+  const std::size_t at = cs.find(kParameter);
+  if (at == std::string_view::npos) return {};
+  std::string before(cs.substr(0, at));
+  std::string after(cs.substr(at + kParameter.size()));
+  if (!Plain(before) || (!after.empty() && after.find('%') != std::string::npos) || after.find("$<") != std::string::npos)
+    return {};
+  static constexpr std::string_view kColours[16] = {
+      "rgb:00/00/00", "rgb:00/00/aa", "rgb:00/aa/00", "rgb:00/aa/aa", "rgb:aa/00/00", "rgb:aa/00/aa",
+      "rgb:aa/55/00", "rgb:aa/aa/aa", "rgb:55/55/55", "rgb:55/55/ff", "rgb:55/ff/55", "rgb:55/ff/ff",
+      "rgb:ff/55/55", "rgb:ff/55/ff", "rgb:ff/ff/55", "rgb:ff/ff/ff"};
+  return before + std::string(kColours[colour & 15]) + after;
 }
 
 }  // namespace quelbix

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "terminal/terminal_modes.h"
+#include "terminal/terminal_query.h"
 
 namespace quelbix {
 namespace {
@@ -48,8 +49,7 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   wake_read_ = fds[0];
   wake_write_ = fds[1];
   write_fd_ = OpenForWriting(out);
-  if (!modes::Open(in, write_fd_ >= 0 ? write_fd_ : out, wake_write_,
-                   Renderer::RestoreModes(description.cursor_style_reset))) {
+  if (!modes::Open(in, write_fd_ >= 0 ? write_fd_ : out, wake_write_, Renderer::RestoreModes({}))) {
     int error = errno;
     ::close(wake_read_);
     ::close(wake_write_);
@@ -57,6 +57,7 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
     g_open = false;
     throw std::system_error(error, std::generic_category(), "terminal");
   }
+  TakeOverModes(description);
   handled_continues_ = modes::Continues();
   OnResize();
   {
@@ -77,6 +78,35 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   writer_ = std::make_unique<Writer>(write_fd_ >= 0 ? write_fd_ : out, [this] { Lose(); },
                                      [] { return modes::InForeground(); });
   reader_ = std::thread(&Terminal::ReadLoop, this);
+}
+
+// In raw mode, before the threads start: the terminal's answers, then the
+// modes the program sets and gives back. An ending signal meanwhile waits
+// on the self-pipe for the reader, which gives back what is set here.
+void Terminal::TakeOverModes(const TerminalDescription& description) {
+  TerminalAnswers answers;
+  if (description.ask) {
+    answers = AskTerminal(in_, out_, description.ask_cursor_shape,
+                          description.utf8 ? Renderer::kFrameProbe : std::string_view());
+    typed_ahead_ = answers.typed;
+    answers_pending_ = !answers.complete;
+    // Two columns wide, or more than one character (a terminal that does
+    // not take UTF-8 after all): the frame of "+", "-" and "|".
+    if (answers.frame_width >= 2) renderer_.UseAsciiFrame();
+  }
+  described_keys_ = description.keys;
+  const bool keypad = Renderer::Plain(description.keypad_on);
+  const bool cursor_colour = Renderer::Plain(description.cursor_colour_reset) &&
+                             !Renderer::CursorColour(description.cursor_colour, 7).empty();
+  const std::string& shape = answers.cursor_shape.empty() ? description.cursor_style_reset : answers.cursor_shape;
+  renderer_.SetModes({.keypad_on = keypad ? description.keypad_on : std::string(),
+                      .cursor_colour = cursor_colour ? description.cursor_colour : std::string(),
+                      .shapes = Renderer::Plain(shape)});
+  modes::SetRestore(Renderer::RestoreModes({
+      .keypad_off = keypad ? std::string_view(description.keypad_off) : std::string_view(),
+      .cursor_colour_reset = cursor_colour ? std::string_view(description.cursor_colour_reset) : std::string_view(),
+      .cursor_shape = shape,
+  }));
 }
 
 Terminal::~Terminal() { Close(); }

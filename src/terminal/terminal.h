@@ -22,6 +22,10 @@
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are
 //   changed with TCSANOW, never by flushing the input.
+// - The terminal is asked, once at the start, for its cursor's shape and
+//   how wide it draws a frame character (terminal_query.h); the keypad's
+//   transmit mode and the cursor's colour are set where its description
+//   names them. All of it is given back at every way out.
 // - After a resize the terminal is asked where its cursor is (a short
 //   wait; a terminal that does not answer is not asked again): how far it
 //   moved its text into its history or back out of it tells the renderer
@@ -77,6 +81,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "terminal/cursor_report.h"
 #include "terminal/display.h"
@@ -116,6 +121,7 @@ class Terminal : public Keyboard, public Display {
   std::size_t MostHeld() const { return writer_->MostHeld(); }
 
  private:
+  void TakeOverModes(const TerminalDescription& description);
   // terminal_input.cc
   void ReadLoop();
   void Deliver(const Key& key);
@@ -147,6 +153,12 @@ class Terminal : public Keyboard, public Display {
   std::unique_ptr<Writer> writer_;
   sigset_t owner_mask_{};  // the signal mask of the thread that made the terminal
   std::thread::id owner_;
+
+  // From the start-up questions, for the reader: what was typed meanwhile,
+  // and whether answers may still come.
+  std::string typed_ahead_;
+  bool answers_pending_ = false;
+  std::vector<DescribedKey> described_keys_;
 
   std::mutex key_mutex_;
   std::condition_variable key_ready_;

@@ -39,8 +39,14 @@ void Terminal::ReadLoop() {
   sigaddset(&stops, SIGTSTP);
   sigaddset(&stops, SIGTTOU);
   ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
-  KeyDecoder decoder;
+  KeyDecoder decoder(described_keys_);
+  if (answers_pending_) decoder.ExpectAnswers();
   std::vector<Key> keys;
+  {
+    const auto now = KeyDecoder::Clock::now();
+    for (char byte : typed_ahead_) decoder.Feed(static_cast<std::uint8_t>(byte), now, keys);
+    for (const Key& key : keys) Deliver(key);
+  }
   std::string typed;  // the input without the cursor's reports
   std::uint8_t buffer[512];
   pollfd fds[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};

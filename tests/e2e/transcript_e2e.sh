@@ -12,8 +12,11 @@
 
 # The session up to the menu after the make-or-buy.
 type_session() {
-  local entry
-  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0 n  4 100 n n n n n 100 n; do
+  local entry entries
+  # The item cost after the fit of 10 hours and .8, which it keeps.
+  mapfile -t entries < <(texts_tool item-cost UnitsToProduce 1 40 1 ProductionRate=10 FirstUnitHours=10 SlopeParameter=.8 \
+    LaborRate=10 MaterialCost=5 BurdenRatePercent=50 --before FirstUnitHours=10 SlopeParameter=.8)
+  for entry in 1 2 "1, 10" "2, 8" n  3 "${entries[@]}" n  4 100 n n n n n 100 n; do
     keys -l "$entry"
     keys Enter
     sleep 0.05
@@ -25,12 +28,12 @@ type_session() {
 check_transcript() {
   local file=$1 text want
   count() { grep -cF -- "$1" "$file"; }
-  [ "$(count "Type choice:")" = 1 ] || fail "menus in the scrollback: $(count "Type choice:") (the screen's one only)"
+  [ "$(count "$CHOICE_PROMPT")" = 1 ] || fail "menus in the scrollback: $(count "$CHOICE_PROMPT") (the screen's one only)"
   for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" \
     "Summary of Inputs:" "Conclusion:"; do
     [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
   done
-  [ "$(count "Results:")" = 2 ] || fail "Results: $(count "Results:") times, not twice"
+  [ "$(count "$RESULTS")" = 2 ] || fail "$RESULTS $(count "$RESULTS") times, not twice"
   # Each table row once, in order, between the fit and the make-or-buy.
   want=$(printf 'MPF Determination From Empirical Data\n'; for n in $(seq 1 40); do printf 'Number of units = %8d\n' "$n"; done
          printf "Comparison of 'Manufacture' and 'Purchase' Options\n")

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "calculations.h"
@@ -13,10 +14,20 @@
 #include "shell/number_format.h"
 #include "shell/session.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
+#include "support/rows.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
 namespace {
+
+// Where the first erase of the display or of a line (ED or EL, whatever its
+// parameter) stands in `out`, or npos.
+std::size_t FirstErase(const std::string& out) {
+  static const std::regex kErase("\x1b\\[[0-9]*[JK]");
+  std::smatch found;
+  return std::regex_search(out, found, kErase) ? static_cast<std::size_t>(found.position(0)) : std::string::npos;
+}
 
 using namespace test;
 
@@ -303,7 +314,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
     Drawn d(t);
     d.Present(s);
     std::uint64_t scrolled = s.ScrollCount();
-    Write(s, "Results:");
+    Write(s, kResults);
     s.LineEnd();
     for (int i = 1; i <= 40; ++i) {
       Write(s, "Number of units = " + std::to_string(100 * i));
@@ -315,7 +326,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
     d.Present(s);
     ExpectShows(d.vt, s, t);
     ExpectHistory(d.vt, history, colours);
-    EXPECT_EQ(history[0], Line("Results:"));
+    EXPECT_EQ(history[0], Line(kResults));
     EXPECT_EQ(history[1], Line("Number of units = 100"));
   }
 }
@@ -500,6 +511,7 @@ TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
       EXPECT_EQ(small.Errors(), std::vector<std::string>{});
       std::string first = notice + std::to_string(cols) + "x" + std::to_string(rows) + ")";
       first.resize(static_cast<std::size_t>(cols), ' ');
+      // The notice word for word: the one test that pins it (Renderer::kEnlargeNotice).
       EXPECT_EQ(small.RowText(1), first);
       for (int row = 2; row <= rows; ++row) EXPECT_EQ(small.RowText(row), std::string(static_cast<std::size_t>(cols), ' '));
       for (int row = 1; row <= rows; ++row) {
@@ -525,7 +537,7 @@ TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
   Drawn d(kBce);
   d.Present(s);
   d.vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
-  d.vt.Feed(Renderer::kRestoreModes);
+  d.vt.Feed(Renderer::RestoreModes({.keypad_off = "", .cursor_colour_reset = "", .cursor_shape = "\x1b[0 q"}));
   EXPECT_EQ(d.vt.Errors(), std::vector<std::string>{});
   EXPECT_TRUE(d.vt.Autowrap());
   EXPECT_TRUE(d.vt.CursorVisible());
@@ -679,9 +691,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
   Screen cleared;
   cleared.SetKeyLine(true);
   Screen broken = MenuScreen();
-  for (char c : std::string_view("4*Break*")) broken.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : "4" + kBreak) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
-  for (char c : std::string_view("Hit any key to return to system")) broken.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : texts::kHitAnyKey) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
   Screen broken_key_line = broken;  // shown with Ctrl+T; a key typed at the end
   broken_key_line.SetKeyLine(true);
@@ -693,7 +705,7 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     std::vector<std::string> rows_shown;  // from row 1, the rest blank
     int cursor_row, cursor_col;
   };
-  const std::string key_line = "1       2       3       4       5       6       7       8       9       10      ";
+  const std::string key_line = kKeyLine;
   const Case cases[] = {
       {"cleared, 70x20", cleared, 70, 20, std::vector<std::string>(19, "") , 1, 1},
       {"cleared, 90x20", cleared, 90, 20, std::vector<std::string>(19, ""), 1, 1},
@@ -710,7 +722,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     r.StartEnding();
     out.clear();
     r.EndOnSmallTerminal(c.screen, out);
-    EXPECT_LT(out.find("\x1b[0m"), out.find("\x1b[2J"));
+    // The terminal's own colours first, so that the erase leaves them.
+    ASSERT_NE(FirstErase(out), std::string::npos);
+    EXPECT_LT(out.find("\x1b[0m"), FirstErase(out));
     VtInterpreter vt(c.rows, c.cols, '#', true);
     vt.Feed("\x1b[41m");  // whatever was in force before
     vt.Feed(out);
@@ -800,7 +814,7 @@ void ExpectClearedInTheTerminalsColours(const Program& p) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   int coloured = 0;
   for (int row = 1; row <= p.term.rows; ++row) {
-    std::string want = row == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
+    std::string want = row == Screen::kRows ? kKeyLine : "";
     EXPECT_EQ(vt.RowText(row), want + std::string(static_cast<std::size_t>(p.term.cols) - want.size(), ' ')) << "row " << row;
     for (int col = 1; col <= p.term.cols; ++col)
       coloured += vt.At(row, col).bg != VtInterpreter::kDefault || vt.At(row, col).fg != VtInterpreter::kDefault;
@@ -819,7 +833,8 @@ void ExpectEndsInTheTerminalsColours(const std::string& end) {
   std::size_t own = end.find("\x1b[0m");
   ASSERT_NE(own, std::string::npos);
   EXPECT_EQ(end.find("\x1b[", 0), end.find("\x1b[?25l") == 0 ? 0u : own) << "the first sequence of the end";
-  EXPECT_LT(own, end.find("\x1b[2J") == std::string::npos ? end.size() : end.find("\x1b[2J"));
+  const std::size_t erase = FirstErase(end);  // where the end erases at all (Ctrl+C's need not)
+  EXPECT_LT(own, erase == std::string::npos ? end.size() : erase) << "an erase before the terminal's own colours";
   for (std::size_t at = end.find('m', own + 4); at != std::string::npos; at = end.find('m', at + 1)) {
     std::size_t start = end.rfind("\x1b[", at);
     std::string sequence = end.substr(start, at + 1 - start);
@@ -920,11 +935,19 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
   for (const Term& t : kTerms) {
     SCOPED_TRACE(t.Name());
     Program p(t);
-    for (const char* entry : {"1", "2", "1, 10", "2, 8", "n",                            // a fit
-                              "3", "1", "1", "40", "1", "10", "n", "n", "10", "5", "50", "0", "n",  // a table
-                              "4", "100", "n", "n", "n", "n", "n", "100", "n",         // make or buy
-                              "5"})
-      p.Type(entry).Press(KeyCode::kEnter);
+    // A fit of 10 hours and .8, which the table keeps.
+    std::vector<std::string> entries = {"1", "2", "1, 10", "2, 8", "n", "3"};
+    const WorkingValues fitted{.FirstUnitHours = 10, .SlopeParameter = 0.8f};
+    WorkingValues table = fitted;
+    table.ProductionRate = 10;
+    table.LaborRate = 10;
+    table.MaterialCost = 5;
+    table.BurdenRatePercent = 50;
+    for (const std::string& entry : ItemCostEntries({&WorkingValues::UnitsToProduce, {"1", "40", "1"}}, table, fitted))
+      entries.push_back(entry);
+    for (const char* entry : {"n", "4", "100", "n", "n", "n", "n", "n", "100", "n", "5"})  // make or buy, exit
+      entries.emplace_back(entry);
+    for (const std::string& entry : entries) p.Type(entry).Press(KeyCode::kEnter);
     EXPECT_EQ(p.Run(), 0);
     EXPECT_EQ(p.vt().WholeDisplayErases(), 0);
     std::vector<std::string> lines;
@@ -932,12 +955,12 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
     auto count = [&lines](std::string_view text) {
       return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
-    EXPECT_EQ(count("Type choice:"), 0) << "a main menu";
+    EXPECT_EQ(count(texts::kChoicePrompt.substr(0, texts::kChoicePrompt.find_last_not_of(' ') + 1)), 0) << "a main menu";
     EXPECT_EQ(count("MPF Determination From Empirical Data"), 1);
-    EXPECT_EQ(count("Results:"), 2);
+    EXPECT_EQ(count(kResults), 2);
     EXPECT_EQ(count("Comparison of 'Manufacture' and 'Purchase' Options"), 1);
     EXPECT_EQ(count("Summary of Inputs:"), 1);
-    EXPECT_EQ(count("Try another set of data (Y/N) > n"), 3);
+    EXPECT_EQ(count(kTryAnother + "n"), 3);
     // In the order of the session, each table row once.
     std::vector<std::string> order = {"MPF Determination From Empirical Data", "Data point 2 :   2, 8",
                                       "Slope parameter =   .8", "Number of units =        1"};
