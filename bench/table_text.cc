@@ -8,19 +8,20 @@
 
 #include "itemcost/unit_cost.h"
 #include "shell/number_format.h"
+#include "shell/texts.h"
 
 int main() {
   using namespace quelbix;
   UnitCostInputs v{.ProductionRate = 10, .FirstUnitHours = 100, .SlopeParameter = 0.8f, .LaborRate = 10,
                    .MaterialCost = 5, .BurdenRatePercent = 50, .InterestRatePercent = 0};
-  std::string out = "\nResults:\n--------\n\n";
+  std::string out = "\n" + std::string(texts::kResults) + "\n--------\n\n";
   for (float units = 1; units <= 100000.0f; units = units + 1.0f) {
     v.UnitsToProduce = units;
-    const Figure cost = ComputeUnitCost(v).UnitCost;
+    const Figure cost = ComputeUnitCost(v);
     out += "Number of units = " + PictureText("########", units) + "          Unit cost = " +
            PictureText("#####.##", cost.value) + "\n";
   }
-  out += "\nTry another set of data (Y/N) > ";
+  out += "\n" + std::string(texts::kTryAnother);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
