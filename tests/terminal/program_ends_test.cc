@@ -103,7 +103,7 @@ pid_t Start(Pty& pty, std::vector<std::string> words, const std::vector<std::str
     ::ioctl(pty.slave, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(pty.slave, fd);
     ::close(pty.master);
-    ::execve(argv[0], argv.data(), env.data());
+    ::execvpe(argv[0], argv.data(), env.data());  // an emulator is found on PATH
     ::_exit(127);
   }
   // The child's alone: its end ends the terminal's output.
