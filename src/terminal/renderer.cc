@@ -35,17 +35,6 @@ std::string CursorTo(int row, int col) {
   return s;
 }
 
-std::string CursorForward(int n) {
-  std::string s = "\x1b[";
-  if (n != 1) AppendNumber(n, s);
-  s += 'C';
-  return s;
-}
-
-// Rewriting cells as they are is only worth it for a few bytes: a cursor
-// position never takes more than 8.
-constexpr std::size_t kMaxRewrite = 8;
-
 // Erasing the display: a blank at the top left, then everything after it.
 // Erasing it whole (or from the top left) would make some terminals (tmux,
 // GNU screen) keep what it showed in their scrollback, which holds only the
@@ -55,6 +44,13 @@ constexpr std::size_t kClearBytes = 7;
 void EraseDisplay(bool at_home, std::string& out) {
   if (!at_home) out += "\x1b[H";
   out += " \x1b[J";
+}
+
+// The last non-blank column of a row of cells; 0 for a blank row.
+int LastNonBlank(const Screen::Cell* cells) {
+  int last = kCols;
+  while (last > 0 && Blank(cells[last - 1])) --last;
+  return last;
 }
 
 bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
@@ -281,11 +277,12 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
   scrolls_ = last;
   while (next <= last) {
     const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
-    for (int i = 0; i < batch; ++i) DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body);
+    for (int i = 0; i < batch; ++i)
+      DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body, true);
     next += static_cast<std::uint64_t>(batch);
     const bool teletype = next > last && !(CanErase() && ClearHelps(screen, batch));
     if (teletype)
-      for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body);
+      for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body, true);
     // Down to the bottom row, at any column.
     if (cursor_row_ != 0 && cursor_row_ <= rows_ && rows_ - cursor_row_ <= 4) {
       body.append(static_cast<std::size_t>(rows_ - cursor_row_), '\n');
@@ -297,7 +294,7 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
       cursor_row_ = rows_;
       cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
       ShiftFront(1);
-      if (teletype && rows_ == kRows && line < batch) DiffRow(&screen.At(kRows - batch + line, 1), kRows, body);
+      if (teletype && rows_ == kRows && line < batch) DiffRow(&screen.At(kRows - batch + line, 1), kRows, body, true);
     }
   }
 }
@@ -313,33 +310,27 @@ void Renderer::ShiftFront(int lines) {
 }
 
 // Draws `want` (a row of the screen, or one that left it) onto row `row`
-// of the terminal.
-void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
+// of the terminal. `output`: the row is one of long output, scrolling.
+void Renderer::DiffRow(const Cell* want, int row, std::string& body, bool output) {
   Cell* shown = FrontRow(row);
   if (ending_) {
-    // What is written at the end is drawn whole, the blanks between its
-    // words too, in the terminal's colours.
-    int first = 0;
-    int last = 0;
-    for (int col = 1; col <= kCols; ++col) {
-      if (Shows(shown[col - 1], want[col - 1])) continue;
-      if (first == 0) first = col;
-      last = col;
-    }
-    if (first == 0) return;
-    MoveTo(row, first, body);
-    for (int col = first; col <= last; ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+    DiffRowAtEnd(want, row, body);
     return;
   }
   // Most rows of an update are shown as they are.
   if (SameRow(shown, want)) return;
-  int want_last = kCols;   // the last non-blank cell of the new row
-  while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
-  int shown_last = kCols;  // and of the row as shown
-  while (shown_last > 0 && Blank(shown[shown_last - 1])) --shown_last;
+  const int want_last = LastNonBlank(want);    // of the new row
+  const int shown_last = LastNonBlank(shown);  // and of the row as shown
+  // In long output, on a row shown blank (scrolled in, or erased), a short
+  // gap between two runs is written as the blanks it shows: terminals take
+  // in a row of plain text faster than the same row in runs with cursor
+  // moves between them (xterm draws each run as a request of its own), and
+  // the terminal is to keep up with the output. A frame drawn once is sent
+  // in its fewest bytes.
+  const bool blank_row = output && shown_last == 0;
+  const bool erase_rest = CanErase() && shown_last - want_last > 3;
   for (int col = 1; col <= kCols; ++col) {
-    const Cell& cell = want[col - 1];
-    if (Shows(shown[col - 1], cell)) continue;
+    if (Shows(shown[col - 1], want[col - 1])) continue;
     // Only blanks from here on: erasing the rest of the row is shorter than
     // writing more than three blanks, where an erase leaves the right blank.
     if (CanErase() && col > want_last && shown_last - col + 1 > 3) {
@@ -348,9 +339,13 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
       std::fill(shown + col - 1, shown + kCols, Erased());
       return;
     }
+    if (blank_row && cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_ &&
+        col - cursor_col_ <= kSpacedGap) {
+      body.append(static_cast<std::size_t>(col - cursor_col_), ' ');  // black blanks over black blanks
+      cursor_col_ = col;
+    }
     MoveTo(row, col, body);
     // The cells that differ from here on, in one run.
-    const bool erase_rest = CanErase() && shown_last - want_last > 3;
     int end = col;
     do {
       const Cell& put = want[end - 1];
@@ -365,70 +360,61 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
   }
 }
 
-// The shortest way there: a cursor position, a move forward, or a carriage
-// return and line feeds, each possibly followed by rewriting the cells on
-// the way. Callers only ever pass over cells that already show what they
-// should, so rewriting them as shown changes nothing.
+// What is written at the end is drawn whole, the blanks between its words
+// too, in the terminal's colours.
+void Renderer::DiffRowAtEnd(const Cell* want, int row, std::string& body) {
+  Cell* shown = FrontRow(row);
+  int first = 0;
+  int last = 0;
+  for (int col = 1; col <= kCols; ++col) {
+    if (Shows(shown[col - 1], want[col - 1])) continue;
+    if (first == 0) first = col;
+    last = col;
+  }
+  if (first == 0) return;
+  MoveTo(row, first, body);
+  for (int col = first; col <= last; ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+}
+
+// The shortest way there. On the cursor's own row, forward: the cells on
+// the way rewritten as they are shown, or a move forward. Elsewhere: a
+// cursor position; a carriage return and line feeds down to the row (then
+// forward as on the row); up by a reverse index or a move up, to the same
+// column or the row's start. Callers only ever pass over cells that
+// already show what they should, so rewriting them as shown changes
+// nothing.
 void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
-  // The step of a row drawn after the one above it: nothing is shorter.
-  if (col == 1 && cursor_row_ != 0 && row == cursor_row_ + 1 && row <= rows_) {
-    body += cursor_col_ == 1 ? "\n" : "\r\n";
-    cursor_row_ = row;
-    cursor_col_ = 1;
-    return;
-  }
-  // Forward on the same row: over the cells on the way, as they are shown,
-  // where that is shorter than the move. Nothing else is shorter.
-  if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
-    const int n = col - cursor_col_;
-    const std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
-    const std::size_t mark = body.size();
-    if (static_cast<std::size_t>(n) < forward && Rewrite(row, cursor_col_, col, body) && body.size() - mark < forward) {
-      // rewritten
-    } else {
-      body.resize(mark);
-      body += "\x1b[";
-      if (n != 1) AppendNumber(n, body);
-      body += 'C';
+  const bool known = cursor_row_ != 0;
+  std::string best;
+  if (known && row == cursor_row_ && cursor_col_ != 0 && col > cursor_col_) {
+    AppendForward(row, cursor_col_, col, best);  // nothing else is shorter
+  } else {
+    best = CursorTo(row, col);
+    auto consider = [&best](const std::string& candidate) {
+      if (candidate.size() < best.size()) best = candidate;
+    };
+    // Line feeds only down to the terminal's bottom row: one given there
+    // would scroll. Right after a line's end the carriage return is
+    // already given.
+    if (known && row >= cursor_row_ && row <= rows_) {
+      std::string down = row > cursor_row_ && cursor_col_ == 1 ? "" : "\r";
+      down.append(static_cast<std::size_t>(row - cursor_row_), '\n');
+      AppendForward(row, 1, col, down);
+      consider(down);
     }
-    cursor_col_ = col;
-    return;
-  }
-  std::string best = CursorTo(row, col);
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
-    std::string rewrite;
-    if (Rewrite(row, cursor_col_, col, rewrite)) consider(rewrite);
-    consider(CursorForward(col - cursor_col_));
-  }
-  // Up (one row by a reverse index, which scrolls only on row 1), then to
-  // the start of the row.
-  if (cursor_row_ != 0 && row < cursor_row_) {
-    std::string up = "\x1bM";
-    if (cursor_row_ - row != 1) {
-      up = "\x1b[";
-      AppendNumber(cursor_row_ - row, up);
-      up += 'A';
-    }
-    if (col == cursor_col_) {
+    // Up one row by a reverse index (which scrolls only on row 1).
+    if (known && row < cursor_row_ && (col == cursor_col_ || col == 1)) {
+      std::string up = "\x1b";
+      if (cursor_row_ - row == 1) {
+        up += 'M';
+      } else {
+        up += '[';
+        AppendNumber(cursor_row_ - row, up);
+        up += 'A';
+      }
+      if (col != cursor_col_) up += '\r';
       consider(up);
-    } else if (col == 1) {
-      consider(up + "\r");
-    }
-  }
-  // Line feeds only down to the terminal's bottom row: one given there
-  // would scroll.
-  if (cursor_row_ != 0 && (row == cursor_row_ || (row > cursor_row_ && row <= rows_))) {
-    std::string lead = "\r" + std::string(static_cast<std::size_t>(row - cursor_row_), '\n');
-    if (col == 1) {
-      consider(lead);
-    } else {
-      std::string rewrite;
-      if (Rewrite(row, 1, col, rewrite)) consider(lead + rewrite);
-      consider(lead + CursorForward(col - 1));
     }
   }
   body += best;
@@ -436,15 +422,27 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
   cursor_col_ = col;
 }
 
+// From column `from` to `to` of `row`: the cells on the way rewritten as
+// they are shown where that is shorter than the move, else the move.
+void Renderer::AppendForward(int row, int from, int to, std::string& out) const {
+  if (to == from) return;
+  const int n = to - from;
+  const std::size_t move = n == 1 ? 3 : n < 10 ? 4 : 5;
+  const std::size_t mark = out.size();
+  if (static_cast<std::size_t>(n) < move && Rewrite(row, from, to, out) && out.size() - mark < move) return;
+  out.resize(mark);
+  out += "\x1b[";
+  if (n != 1) AppendNumber(n, out);
+  out += 'C';
+}
+
 bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
   if (ending_ || row > kRows) return false;  // at the end a blank would take the terminal's colours
-  const std::size_t mark = bytes.size();
   const Cell* shown = FrontRow(row);
   for (int col = from; col < to; ++col) {
     const Cell& cell = shown[col - 1];
     if (cell.colour == kErased || (!Blank(cell) && cell.colour != colour_)) return false;
-    bytes += Glyph(cell.ch);
-    if (bytes.size() - mark > kMaxRewrite) return false;
+    AppendGlyph(cell.ch, bytes);
   }
   return true;
 }

@@ -147,11 +147,16 @@ class Renderer {
   void ScrollOut(const Screen& screen, std::string& body);
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
-  void DiffRow(const Cell* want, int row, std::string& body);
+  void DiffRow(const Cell* want, int row, std::string& body, bool output = false);
+  void DiffRowAtEnd(const Cell* want, int row, std::string& body);
+  // The longest gap between two runs of a row of long output shown blank
+  // that is written as blanks rather than passed by a cursor move.
+  static constexpr int kSpacedGap = 16;
   void MoveTo(int row, int col, std::string& body);
+  void AppendForward(int row, int from, int to, std::string& out) const;
   // Appends the bytes that rewrite cells [from, to) of `row` as they are
-  // shown; false when that would need a colour change or is longer than a
-  // move (what it appended is then to be dropped).
+  // shown; false when that would need a colour change (what it appended
+  // is then to be dropped).
   bool Rewrite(int row, int from, int to, std::string& bytes) const;
   // Writes `cell` at (row, col), where the cursor is; `shown` is its place
   // in the front buffer.
