@@ -319,15 +319,13 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body, bool output
   }
   // Most rows of an update are shown as they are.
   if (SameRow(shown, want)) return;
-  const int want_last = LastNonBlank(want);    // of the new row
-  const int shown_last = LastNonBlank(shown);  // and of the row as shown
-  // In long output, on a row shown blank (scrolled in, or erased), a short
-  // gap between two runs is written as the blanks it shows: terminals take
-  // in a row of plain text faster than the same row in runs with cursor
-  // moves between them (xterm draws each run as a request of its own), and
-  // the terminal is to keep up with the output. A frame drawn once is sent
-  // in its fewest bytes.
-  const bool blank_row = output && shown_last == 0;
+  const int shown_last = LastNonBlank(shown);  // of the row as shown
+  // In long output, a row shown blank (scrolled in, or erased).
+  if (output && shown_last == 0) {
+    DrawOnBlank(want, shown, row, body);
+    return;
+  }
+  const int want_last = LastNonBlank(want);  // and of the new row
   const bool erase_rest = CanErase() && shown_last - want_last > 3;
   for (int col = 1; col <= kCols; ++col) {
     if (Shows(shown[col - 1], want[col - 1])) continue;
@@ -338,11 +336,6 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body, bool output
       body += "\x1b[K";
       std::fill(shown + col - 1, shown + kCols, Erased());
       return;
-    }
-    if (blank_row && cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_ &&
-        col - cursor_col_ <= kSpacedGap) {
-      body.append(static_cast<std::size_t>(col - cursor_col_), ' ');  // black blanks over black blanks
-      cursor_col_ = col;
     }
     MoveTo(row, col, body);
     // The cells that differ from here on, in one run.
@@ -358,6 +351,57 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body, bool output
     cursor_col_ = end > kCols ? 0 : end;  // after column 80: see Put
     col = end - 1;
   }
+}
+
+// A row of long output on a row shown blank, in one pass: its cells that
+// differ in runs, a short gap between two runs written as the blanks it
+// shows (black blanks over black blanks): terminals take in a row of plain
+// text faster than the same row in runs with cursor moves between them
+// (xterm draws each run as a request of its own), and the terminal is to
+// keep up with the output. A long gap is passed by a move. (A frame drawn
+// once is sent in its fewest bytes, by DiffRow.)
+void Renderer::DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& body) {
+  // On a blank row a cell shows what it should when it is to be a blank and
+  // is a black one.
+  auto shows = [&](int col) { return want[col - 1].ch == ' ' && shown[col - 1].colour != kErased; };
+  int col = 1;
+  while (col <= kCols && shows(col)) ++col;
+  if (col > kCols) return;
+  int last = kCols;
+  while (shows(last)) --last;
+  MoveTo(row, col, body);
+  // Room for the most a row can take: a colour and a glyph a cell.
+  constexpr std::size_t kMostBytes = kCols * (kLongestSgr + 3);
+  const std::size_t mark = body.size();
+  body.resize(mark + kMostBytes);
+  char* const begin = body.data() + mark;
+  char* p = begin;
+  int gap = 0;  // the cells passed since the last one written
+  for (; col <= last; ++col) {
+    const Cell& put = want[col - 1];
+    if (shows(col)) {
+      ++gap;
+      continue;
+    }
+    if (gap > kSpacedGap) {
+      p = AppendForwardMove(gap, p);
+    } else if (gap > 0) {
+      std::memset(p, ' ', static_cast<std::size_t>(gap));
+      p += gap;
+    }
+    gap = 0;
+    if (!Blank(put) && put.colour != colour_) p = AppendSgr(put.colour, p);
+    if (put.ch >= ' ' && put.ch < 0x7f) {
+      *p++ = static_cast<char>(put.ch);
+    } else {
+      const std::string_view glyph = Glyph(put.ch);
+      p = std::copy(glyph.begin(), glyph.end(), p);
+    }
+    shown[col - 1] = put;
+  }
+  body.resize(mark + static_cast<std::size_t>(p - begin));
+  cursor_row_ = row;
+  cursor_col_ = last == kCols ? 0 : last + 1;  // after column 80: see Put
 }
 
 // What is written at the end is drawn whole, the blanks between its words
@@ -386,6 +430,14 @@ void Renderer::DiffRowAtEnd(const Cell* want, int row, std::string& body) {
 void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
   const bool known = cursor_row_ != 0;
+  // The start of the row, or of the next one: nothing is shorter.
+  if (known && col == 1 && (row == cursor_row_ || (row == cursor_row_ + 1 && row <= rows_))) {
+    if (row == cursor_row_ || cursor_col_ != 1) body += '\r';
+    if (row != cursor_row_) body += '\n';
+    cursor_row_ = row;
+    cursor_col_ = 1;
+    return;
+  }
   std::string best;
   if (known && row == cursor_row_ && cursor_col_ != 0 && col > cursor_col_) {
     AppendForward(row, cursor_col_, col, best);  // nothing else is shorter
@@ -471,10 +523,29 @@ void Renderer::SetColour(int colour, std::string& body) {
     body += "\x1b[0m";
     return;
   }
-  int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-  body += "\x1b[";
-  AppendNumber(colour < 8 ? 30 + sgr : 90 + sgr, body);
-  body += 'm';
+  char sgr[kLongestSgr];
+  body.append(sgr, static_cast<std::size_t>(AppendSgr(colour, sgr) - sgr));
+}
+
+char* Renderer::AppendSgr(int colour, char* p) {
+  colour_ = colour;
+  const int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  const int n = colour < 8 ? 30 + sgr : 90 + sgr;
+  *p++ = '\x1b';
+  *p++ = '[';
+  *p++ = static_cast<char>('0' + n / 10);
+  *p++ = static_cast<char>('0' + n % 10);
+  *p++ = 'm';
+  return p;
+}
+
+char* Renderer::AppendForwardMove(int n, char* p) {
+  *p++ = '\x1b';
+  *p++ = '[';
+  if (n >= 10) *p++ = static_cast<char>('0' + n / 10);
+  if (n != 1) *p++ = static_cast<char>('0' + n % 10);
+  *p++ = 'C';
+  return p;
 }
 
 // A reset with padding ("$<5>") or parameters ("%p1") is not one to send

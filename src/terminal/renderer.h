@@ -148,6 +148,7 @@ class Renderer {
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
   void DiffRow(const Cell* want, int row, std::string& body, bool output = false);
+  void DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& body);
   void DiffRowAtEnd(const Cell* want, int row, std::string& body);
   // The longest gap between two runs of a row of long output shown blank
   // that is written as blanks rather than passed by a cursor move.
@@ -162,6 +163,11 @@ class Renderer {
   // in the front buffer.
   void Put(const Cell& cell, Cell& shown, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
+  // The colour's SGR ("\x1b[97m"), at `p`; returns the end. Sets colour_.
+  static constexpr std::size_t kLongestSgr = 5;
+  char* AppendSgr(int colour, char* p);
+  // A move `n` (1 to 80) columns forward, at `p`; returns the end.
+  static char* AppendForwardMove(int n, char* p);
   void Finish(const Screen& screen, std::string& body);
 
   bool bce_;
