@@ -20,6 +20,7 @@ void Screen::Clear() {
   }
   left_out_ = false;
   cells_.fill(Cell{});
+  top_ = 0;
   DrawKeyLine();
   row_ = 1;
   col_ = 1;
@@ -69,11 +70,9 @@ void Screen::LineEnd() {
 }
 
 void Screen::ScrollTextWindow() {
-  auto window_end = cells_.begin() + Index(kTextRows, 1) + kCols;
-  std::copy(cells_.begin(), cells_.begin() + kCols,
-            scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
-  std::copy(cells_.begin() + kCols, window_end, cells_.begin());
-  std::fill(window_end - kCols, window_end, Cell{});
+  std::copy_n(&cells_[Index(1, 1)], kCols, scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
+  top_ = (top_ + 1) % kTextRows;
+  std::fill_n(&cells_[Index(kTextRows, 1)], kCols, Cell{});
   ++scrolls_;
   ++changes_;
 }
