@@ -72,7 +72,7 @@ soak: build
 	scripts/soak.sh $(BUILD)/quelbix $(SOAK_SESSIONS)
 
 figures:
-	scripts/deps.sh bench
+	scripts/deps.sh figures
 	scripts/deps.sh fuzz
 	FIGURES_BUILD=$(FIGURES_BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) scripts/figures.sh
 

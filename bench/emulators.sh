@@ -34,7 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=":$DNUM"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$DNUM" ] && break; sleep 0.05; done
+sleep 0.2
 export LANG=C.UTF-8 XDG_RUNTIME_DIR=$WORK/xdg
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 printf 'set -g status off\nset -g history-limit 2000\nset -g default-terminal %s\n' screen-256color >"$WORK/tmux-screen.conf"

@@ -23,7 +23,9 @@ has taken in every byte before it.
       program's bytes go through this script into FILE as well, for
       replaying them with `cat` (the times of such a run are not kept).
 
-RESULT gets one line: "ms BYTES COLSxROWS", or "error TEXT".
+RESULT gets one line: "MS BYTES COLSxROWS", for the program also "CPU_MS
+PEAK_KIB" (the CPU time of all its threads in the timed output, its peak
+memory), or "error TEXT".
 """
 import os
 import select
@@ -81,6 +83,25 @@ def wchar(pid):
     with open(f"/proc/{pid}/io") as f:
         for line in f:
             if line.startswith("wchar:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_ns(pid):
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     return 0
 
@@ -146,6 +167,7 @@ def run_program(argv, capture):
     saved.clear()
     start = time.monotonic()
     before = wchar(proc.pid)
+    cpu_before = cpu_ns(proc.pid)
     write_all(master, groups[-1])
     if capture:
         # Until the program has been idle, nothing to pass on, for 0.3 s.
@@ -174,9 +196,10 @@ def run_program(argv, capture):
     write_all(1, CPR)
     answer(0)
     took = time.monotonic() - start
+    extra = f" {(cpu_ns(proc.pid) - cpu_before) / 1e6:.1f} {peak_kib(proc.pid)}"
     proc.kill()
     proc.wait()
-    return took, written
+    return took, written, extra
 
 
 def main():
@@ -197,9 +220,10 @@ def main():
         cols, rows = size(1)
         if args[0] in ("cat", "replay"):
             took, written = run_cat(args[1], args[0] == "cat")
+            extra = ""
         else:
-            took, written = run_program(args[1:], capture)
-        result = f"{took * 1000:.1f} {written} {cols}x{rows}"
+            took, written, extra = run_program(args[1:], capture)
+        result = f"{took * 1000:.1f} {written} {cols}x{rows}{extra}"
     except Exception as e:  # noqa: BLE001 - the reason goes to the result
         result = f"error {e}"
     finally:
