@@ -19,6 +19,11 @@
 // (row 25, the rows under the screen) is drawn again where it should not
 // have moved.
 //
+// Rows of long output that come in blank are sent as plain text: a short
+// gap between two runs of a row as the blanks it shows, which terminals
+// take in faster than a cursor move (xterm, mlterm); a long gap, and a row
+// shown already, by cursor moves, the fewest bytes.
+//
 // Blanks: on a terminal whose erased cells take the current background
 // ("bce": xterm, the Linux console) blanks are drawn by erasing where that
 // is shorter. Elsewhere (GNU screen, tmux's own descriptions) an erased
