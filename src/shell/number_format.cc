@@ -143,6 +143,16 @@ Expansion ExpandMagnitude(float value) {
     for (char& d : out.digits) d = '0';
     return out;
   }
+  // A whole number below 2^24 (a count of units): its own digits, as the
+  // exact expansion gives them.
+  if (magnitude < 16777216.0 && std::floor(magnitude) == magnitude) {
+    char digits[kExpansionDigits];
+    const int count = WholeDigits(static_cast<std::uint64_t>(magnitude), digits);
+    for (int i = 0; i < kExpansionDigits; ++i) out.digits[i] = i < count ? digits[i] : '0';
+    out.exp10 = count - 1;
+    out.zero = false;
+    return out;
+  }
   if (ExpandExactly(std::fabs(value), out)) return out;
   // Float to double is exact, and glibc's printf rounds the exact binary value
   // correctly: "d.ddddddddddddddde+XX".

@@ -1,6 +1,8 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace quelbix {
@@ -46,9 +48,19 @@ void EraseDisplay(bool at_home, std::string& out) {
   out += " \x1b[J";
 }
 
-// The last non-blank column of a row of cells; 0 for a blank row.
+// The last non-blank column of a row of cells; 0 for a blank row. Four
+// cells at a time: their characters, the even bytes, all blanks.
 int LastNonBlank(const Screen::Cell* cells) {
+  static_assert(sizeof(Screen::Cell) == 2 && offsetof(Screen::Cell, ch) == 0 && kCols % 4 == 0);
+  constexpr std::uint64_t kChars = 0x00ff00ff00ff00ffu;
+  constexpr std::uint64_t kBlanks = 0x0020002000200020u;
+  const bool little = std::endian::native == std::endian::little;
   int last = kCols;
+  for (; last > 0; last -= 4) {
+    std::uint64_t four;
+    std::memcpy(&four, cells + last - 4, sizeof four);
+    if (!little || (four & kChars) != kBlanks) break;
+  }
   while (last > 0 && Blank(cells[last - 1])) --last;
   return last;
 }
@@ -364,22 +376,46 @@ void Renderer::DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& 
   // On a blank row a cell shows what it should when it is to be a blank and
   // is a black one.
   auto shows = [&](int col) { return want[col - 1].ch == ' ' && shown[col - 1].colour != kErased; };
-  int col = 1;
-  while (col <= kCols && shows(col)) ++col;
-  if (col > kCols) return;
+  int first = 1;
+  while (first <= kCols && shows(first)) ++first;
+  if (first > kCols) return;
   int last = kCols;
   while (shows(last)) --last;
-  MoveTo(row, col, body);
+  MoveTo(row, first, body);
   // Room for the most a row can take: a colour and a glyph a cell.
   constexpr std::size_t kMostBytes = kCols * (kLongestSgr + 3);
   const std::size_t mark = body.size();
   body.resize(mark + kMostBytes);
   char* const begin = body.data() + mark;
   char* p = begin;
+  // The usual row: printable characters in the colour in force, no gap
+  // long enough for a move: just its characters, found in one plain pass.
+  bool plain = true;
+  const int colour = colour_;  // (not read again through the bytes written)
+  for (int col = first, run = 0; col <= last; ++col) {
+    const Cell put = want[col - 1];
+    const bool blank = put.ch == ' ';
+    run = blank && shown[col - 1].colour != kErased ? run + 1 : 0;
+    plain &= (blank || (put.ch > ' ' && put.ch < 0x7f && put.colour == colour)) && run <= kSpacedGap;
+    p[col - first] = static_cast<char>(put.ch);
+  }
+  p += last - first + 1;
+  if (!plain) p = DrawRuns(want, shown, first, last, begin);
+  body.resize(mark + static_cast<std::size_t>(p - begin));
+  // The cells passed were black blanks to stay blanks: as the new row's.
+  std::copy(want + first - 1, want + last, shown + first - 1);
+  cursor_row_ = row;
+  cursor_col_ = last == kCols ? 0 : last + 1;  // after column 80: see Put
+}
+
+// Cells [first, last] of a row of long output on a row shown blank, at `p`,
+// each in its colour, a gap passed by a move where it is long; returns the
+// end.
+char* Renderer::DrawRuns(const Cell* want, const Cell* shown, int first, int last, char* p) {
   int gap = 0;  // the cells passed since the last one written
-  for (; col <= last; ++col) {
+  for (int col = first; col <= last; ++col) {
     const Cell& put = want[col - 1];
-    if (shows(col)) {
+    if (put.ch == ' ' && shown[col - 1].colour != kErased) {  // shows what it should
       ++gap;
       continue;
     }
@@ -397,11 +433,8 @@ void Renderer::DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& 
       const std::string_view glyph = Glyph(put.ch);
       p = std::copy(glyph.begin(), glyph.end(), p);
     }
-    shown[col - 1] = put;
   }
-  body.resize(mark + static_cast<std::size_t>(p - begin));
-  cursor_row_ = row;
-  cursor_col_ = last == kCols ? 0 : last + 1;  // after column 80: see Put
+  return p;
 }
 
 // What is written at the end is drawn whole, the blanks between its words

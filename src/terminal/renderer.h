@@ -154,6 +154,7 @@ class Renderer {
   void EraseOutside(std::string& body);
   void DiffRow(const Cell* want, int row, std::string& body, bool output = false);
   void DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& body);
+  char* DrawRuns(const Cell* want, const Cell* shown, int first, int last, char* p);
   void DiffRowAtEnd(const Cell* want, int row, std::string& body);
   // The longest gap between two runs of a row of long output shown blank
   // that is written as blanks rather than passed by a cursor move.
