@@ -51,7 +51,8 @@ void Screen::PutText(std::string_view text) {
     if (row_ > kTextRows) row_ = kTextRows;
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(kCols + 1 - col_));
     Cell* cell = &cells_[Index(row_, col_)];
-    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(colour_)};
+    const auto colour = static_cast<std::uint8_t>(colour_);  // (not read again through the cells written)
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour};
     col_ += static_cast<int>(n);
     text.remove_prefix(n);
     ++changes_;
