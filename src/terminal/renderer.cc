@@ -455,56 +455,56 @@ void Renderer::DiffRowAtEnd(const Cell* want, int row, std::string& body) {
 
 // The shortest way there. On the cursor's own row, forward: the cells on
 // the way rewritten as they are shown, or a move forward. Elsewhere: a
-// cursor position; a carriage return and line feeds down to the row (then
-// forward as on the row); up by a reverse index or a move up, to the same
-// column or the row's start. Callers only ever pass over cells that
-// already show what they should, so rewriting them as shown changes
-// nothing.
+// cursor position, or one of the relative moves (Down, Up) where shorter.
+// Callers only ever pass over cells that already show what they should, so
+// rewriting them as shown changes nothing.
 void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
   const bool known = cursor_row_ != 0;
-  // The start of the row, or of the next one: nothing is shorter.
   if (known && col == 1 && (row == cursor_row_ || (row == cursor_row_ + 1 && row <= rows_))) {
+    // The start of the row, or of the next one: nothing is shorter.
     if (row == cursor_row_ || cursor_col_ != 1) body += '\r';
     if (row != cursor_row_) body += '\n';
-    cursor_row_ = row;
-    cursor_col_ = 1;
-    return;
-  }
-  std::string best;
-  if (known && row == cursor_row_ && cursor_col_ != 0 && col > cursor_col_) {
-    AppendForward(row, cursor_col_, col, best);  // nothing else is shorter
+  } else if (known && row == cursor_row_ && cursor_col_ != 0 && col > cursor_col_) {
+    AppendForward(row, cursor_col_, col, body);  // nothing else is shorter
   } else {
-    best = CursorTo(row, col);
-    auto consider = [&best](const std::string& candidate) {
-      if (candidate.size() < best.size()) best = candidate;
-    };
-    // Line feeds only down to the terminal's bottom row: one given there
-    // would scroll. Right after a line's end the carriage return is
-    // already given.
-    if (known && row >= cursor_row_ && row <= rows_) {
-      std::string down = row > cursor_row_ && cursor_col_ == 1 ? "" : "\r";
-      down.append(static_cast<std::size_t>(row - cursor_row_), '\n');
-      AppendForward(row, 1, col, down);
-      consider(down);
-    }
-    // Up one row by a reverse index (which scrolls only on row 1).
-    if (known && row < cursor_row_ && (col == cursor_col_ || col == 1)) {
-      std::string up = "\x1b";
-      if (cursor_row_ - row == 1) {
-        up += 'M';
-      } else {
-        up += '[';
-        AppendNumber(cursor_row_ - row, up);
-        up += 'A';
-      }
-      if (col != cursor_col_) up += '\r';
-      consider(up);
-    }
+    std::string best = CursorTo(row, col);
+    for (std::string other : {Down(row, col), Up(row, col)})
+      if (!other.empty() && other.size() < best.size()) best = std::move(other);
+    body += best;
   }
-  body += best;
   cursor_row_ = row;
   cursor_col_ = col;
+}
+
+// A carriage return and line feeds down to `row` (none right after a
+// line's end, which left the cursor at the start of its row), then forward
+// as on the row; line feeds only down to the terminal's bottom row, where
+// one would scroll. Empty where that cannot be.
+std::string Renderer::Down(int row, int col) const {
+  std::string down;
+  if (cursor_row_ == 0 || row < cursor_row_ || row > rows_) return down;
+  if (row == cursor_row_ || cursor_col_ != 1) down += '\r';
+  down.append(static_cast<std::size_t>(row - cursor_row_), '\n');
+  AppendForward(row, 1, col, down);
+  return down;
+}
+
+// Up by a reverse index (one row; it scrolls only on row 1) or a move up,
+// to the same column, or then to the row's start. Empty where that cannot
+// be.
+std::string Renderer::Up(int row, int col) const {
+  std::string up;
+  if (cursor_row_ == 0 || row >= cursor_row_ || (col != cursor_col_ && col != 1)) return up;
+  if (cursor_row_ - row == 1) {
+    up = "\x1bM";
+  } else {
+    up = "\x1b[";
+    AppendNumber(cursor_row_ - row, up);
+    up += 'A';
+  }
+  if (col != cursor_col_) up += '\r';
+  return up;
 }
 
 // From column `from` to `to` of `row`: the cells on the way rewritten as

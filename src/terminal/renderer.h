@@ -160,6 +160,8 @@ class Renderer {
   // that is written as blanks rather than passed by a cursor move.
   static constexpr int kSpacedGap = 16;
   void MoveTo(int row, int col, std::string& body);
+  std::string Down(int row, int col) const;
+  std::string Up(int row, int col) const;
   void AppendForward(int row, int from, int to, std::string& out) const;
   // Appends the bytes that rewrite cells [from, to) of `row` as they are
   // shown; false when that would need a colour change (what it appended
