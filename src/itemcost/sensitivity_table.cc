@@ -55,6 +55,24 @@ float NextSweptValue(const SweepSetting& sweep, float SweptValue) {
   return static_cast<float>(static_cast<Long>(SweptValue) + sweep.StepSize);
 }
 
+// Each running sum is rounded to a float, by at most half a unit in its last
+// place (2^-24 of its size). Over the rows of an everyday table that adds up
+// to millionths of a step (.6 to 1 by .1 passes 1 by 1.2e-6 of the step),
+// while a limit set between two rows lies a visible part of a step beyond
+// the last of them. A thousandth of the step lies well between the two, and
+// a row moved onto the limit moves by less than that.
+constexpr Long kRoundingShareOfStep = 1.0e-3L;
+
+// The value of the row after `row_value`: the running sum, or the upper
+// limit itself where the sum passes it by rounding alone.
+float RowAfter(const SweepSetting& sweep, float row_value, float sum) {
+  if (row_value < sweep.UpperLimit && sum > sweep.UpperLimit &&
+      static_cast<Long>(sum) - static_cast<Long>(sweep.UpperLimit) <
+          static_cast<Long>(sweep.StepSize) * kRoundingShareOfStep)
+    return sweep.UpperLimit;
+  return sum;
+}
+
 }  // namespace
 
 bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
@@ -81,7 +99,7 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
     if (one_row) break;
 
     const float row_value = SweptValue;
-    SweptValue = NextSweptValue(sweep, SweptValue);
+    SweptValue = RowAfter(sweep, row_value, NextSweptValue(sweep, SweptValue));
     more = row_follows();
     // A step that no longer moves the value on would write this row again
     // and again.

@@ -16,7 +16,9 @@ struct SweepSetting {
 };
 
 // Writes the table on a cleared screen, then asks "Try another set of data
-// (Y/N) > " until the answer is yes or no. True for yes.
+// (Y/N) > " until the answer is yes or no. True for yes. The rows step from
+// the lower limit by running sums; a sum that passes the upper limit by
+// rounding alone gives a last row at the limit itself.
 bool RunSensitivityTable(Session& s, const SweepSetting& sweep);
 
 }  // namespace quelbix

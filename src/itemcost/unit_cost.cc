@@ -117,8 +117,7 @@ Sums AddLastPeriod(const Common& c, float PeriodCount, const PeriodWalk& walk) {
   const float e = c.ExponentPlusOne;
   const Long start = (PeriodCount - 1.0L) * c.in.ProductionRate;
   if (Reason why = PowerReason(N, e); why != Reason::kNone) return Sums::None(why);
-  if (Reason why = PowerReason(start, e); why != Reason::kNone)
-    return Sums::None(why == Reason::kZeroUnits ? Reason::kLastPeriodAtZero : why);
+  if (Reason why = PowerReason(start, e); why != Reason::kNone) return Sums::None(why);
   // Where P - 1 is the number of the period before, (P - 1) r is the very
   // long double that period ended at. Otherwise (P not whole, or P - 1
   // rounded as a float beyond 2^24) it is a point of its own.
@@ -196,8 +195,11 @@ UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpo
   }
   const float n = out.ProgressExponent.value;
   const Common c{in, ExponentPlusOneOf(n), static_cast<float>(in.InterestRatePercent / 100.0L)};
-  if (c.ExponentPlusOne == 0.0f) {
-    out.UnitCost = Figure::None(Reason::kSlopeIsHalf);
+  // The hours are counted from 0 units: at n + 1 = 0 (a slope of .5) the
+  // formulas divide by 0, and below it the area under the curve from 0 has
+  // no value, although the formulas would give a number.
+  if (!(c.ExponentPlusOne > 0.0f)) {
+    out.UnitCost = Figure::None(c.ExponentPlusOne == 0.0f ? Reason::kSlopeIsHalf : Reason::kSlopeBelowHalf);
   } else if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) {
     out.UnitCost = UndiscountedUnitCost(c, n);
   } else {

@@ -109,8 +109,15 @@ void BreakevenLines(Console& con, const WorkingValues& v, const MakeBuyResult& r
     con.WriteText("/unit, the breakeven point is at N = ", false);
     con.WriteNumber(breakeven.value, false);
     con.WriteText(".", true);
-    con.WriteText("If the demand is less than this number, select the 'PURCHASE' option.", true);
-    con.WriteText("If the demand is larger than this number, select the 'MANUFACTURE' option.", true);
+    // Where the average cost of making rises with the quantity (a slope
+    // above 1), making is the cheaper option below the breakeven.
+    const bool purchase_below = r.CheaperBelowBreakeven == MakeBuyOption::kPurchase;
+    con.WriteText(purchase_below ? "If the demand is less than this number, select the 'PURCHASE' option."
+                                 : "If the demand is less than this number, select the 'MANUFACTURE' option.",
+                  true);
+    con.WriteText(purchase_below ? "If the demand is larger than this number, select the 'MANUFACTURE' option."
+                                 : "If the demand is larger than this number, select the 'PURCHASE' option.",
+                  true);
   } else if (!r.FirstUnitCost.HasValue()) {
     // Which option is always better rests on the cost of the first unit.
     WriteNoResult(con, r.FirstUnitCost);

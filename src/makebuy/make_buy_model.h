@@ -1,6 +1,6 @@
 // The arithmetic of the manufacture-or-purchase comparison, apart from the
 // screen: the exponent of the slope, the cost of the first unit, the totals
-// for a demand and the breakeven quantity.
+// for a demand, the breakeven quantity and which option is cheaper below it.
 #pragma once
 
 #include "shell/numeric.h"
@@ -17,6 +17,8 @@ struct MakeBuyInputs {
   float UnitsDemanded = 0.0f;      // N, 0 when unknown
 };
 
+enum class MakeBuyOption { kPurchase, kManufacture };
+
 struct MakeBuyResult {
   Figure ProgressExponent;  // n = ln(PHI) / ln(2)
   Figure ExponentPlusOne;
@@ -26,8 +28,13 @@ struct MakeBuyResult {
   Figure AverageUnitCost;
   Figure TotalManufacturingCost;
   Figure TotalPurchasingCost;
-  // Rounded to a whole number; 0 means there is no breakeven point.
+  // Rounded to a whole number; 0 means there is no breakeven point (the
+  // first unit's cost against the price then says which option is always
+  // better).
   Figure BreakevenQuantity;
+  // The option that costs less for a demand below the breakeven quantity;
+  // the other one costs less above it.
+  MakeBuyOption CheaperBelowBreakeven = MakeBuyOption::kPurchase;
 };
 
 // Every step in order, each figure stored before the next step begins.

@@ -97,15 +97,21 @@ Result<LaborHours> ComputeLaborHours(float UnitNumber, float FirstUnitHours, flo
   if (!unit_hours.HasValue()) return Hours::None(unit_hours.reason);
   h.UnitLaborHours = unit_hours.value;
 
-  if (h.ExponentPlusOne == 0.0f) return Hours::None(Reason::kSlopeIsHalf);
-
   // The integral of T1 u^n from u = .5 to u = X + .5, in the stated order.
-  const Figure cumulative = Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) * first_unit / power);
+  // At n + 1 = 0 (a slope of .5) the formula divides 0 by 0; its limit, the
+  // integral of T1 / u, is T1 ln((X + .5) / .5).
+  const bool at_half = h.ExponentPlusOne == 0.0f;
+  const Figure cumulative =
+      at_half ? Stored(logl((unit + 0.5L) / 0.5L) * first_unit)
+              : Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) * first_unit / power);
   if (!cumulative.HasValue()) return Hours::None(cumulative.reason);
   h.CumulativeHours = cumulative.value;
 
-  // Formed again from the powers, not from the cumulative hours.
-  const Figure average = Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) / (unit * power) * first_unit);
+  // Formed again from the powers (or the logarithm), not from the cumulative
+  // hours.
+  const Figure average =
+      at_half ? Stored(logl((unit + 0.5L) / 0.5L) / unit * first_unit)
+              : Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) / (unit * power) * first_unit);
   if (!average.HasValue()) return Hours::None(average.reason);
   h.CumulativeAverageHours = average.value;
   return Hours{h};

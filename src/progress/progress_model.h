@@ -45,7 +45,8 @@ struct LaborHours {
 };
 
 // The three figures of `UnitNumber` (1 or more) for the exponent that
-// ProgressExponentOf gave.
+// ProgressExponentOf gave. At an exponent of -1 (a slope of .5) the
+// cumulative and average hours are the limit of their formula.
 Result<LaborHours> ComputeLaborHours(float UnitNumber, float FirstUnitHours, float ProgressExponent);
 
 }  // namespace quelbix

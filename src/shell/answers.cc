@@ -11,18 +11,21 @@ namespace {
 constexpr std::string_view kChangeQuestion = "<== Change it? (Y/N) > ";
 
 // The first `cut` characters of the number text of `value` where they drop
-// only digits after the decimal point (" 123.4567" gives " 123.4");
-// otherwise, or when it is no longer, the whole text: a cut that dropped the
-// exponent or a digit before the point would offer a different number
-// (" 1.234" for " 1.234568E+07", " 12345" for " 1234567").
+// only digits after the decimal point and keep one of its digits that is not
+// 0 (" 123.4567" gives " 123.4"); otherwise, or when it is no longer, the
+// whole text: a cut that dropped the exponent or a digit before the point
+// would offer a different number (" 1.234" for " 1.234568E+07", " 12345"
+// for " 1234567"), and one that kept none of its digits would offer 0
+// (" .0000" for " .0000012").
 std::string KeptValueText(float value, int cut) {
-  std::string text = NumberText(value);
+  const std::string text = NumberText(value);
   const auto width = static_cast<std::size_t>(cut);
   if (text.size() <= width) return text;
   const std::size_t point = text.find('.');
   if (text.find('E') != std::string::npos || point == std::string::npos || width < point) return text;
-  text.resize(width);
-  return text;
+  const std::string shown = text.substr(0, width);
+  if (shown.find_first_of("123456789") == std::string::npos) return text;
+  return shown;
 }
 
 enum class YesNo { kYes, kNo, kNeither };

@@ -7,13 +7,11 @@ std::string_view ReasonText(Reason why) {
     case Reason::kNone: return "";
     case Reason::kSlopeNotPositive: return "the slope parameter is not above 0";
     case Reason::kSlopeIsHalf: return "the slope parameter is .5, where cumulative hours have no value";
-    case Reason::kSlopeIsOne: return "the slope parameter is 1: no learning, no breakeven quantity";
-    case Reason::kSlopeBelowHalf: return "the slope parameter is below .5";
+    case Reason::kSlopeBelowHalf: return "the slope parameter is below .5, so cumulative hours have no value";
     case Reason::kUnitsAllEqual: return "the unit numbers are all equal";
     case Reason::kZeroUnits: return "the number of units is 0";
     case Reason::kNegativeBase: return "the number of units or the production rate is below 0";
     case Reason::kRateRoundsToZero: return "the production rate rounds to 0 units per period";
-    case Reason::kLastPeriodAtZero: return "the last period starts at 0 units";
     case Reason::kBeyondWholeRange: return "the number of units or the production rate is too large to round";
     case Reason::kDemandNegative: return "the demand is below 0";
     case Reason::kLaborCostZero: return "the labor cost of the first unit is 0";

@@ -23,13 +23,11 @@ enum class Reason : std::uint8_t {
   kNone,
   kSlopeNotPositive,   // PHI <= 0: no logarithm
   kSlopeIsHalf,        // n + 1 = 0, divided by
-  kSlopeIsOne,         // n = 0: the breakeven's power 1 / n
-  kSlopeBelowHalf,     // n + 1 < 0: the average cost of making never meets the price
+  kSlopeBelowHalf,     // n + 1 < 0: the hours counted from 0 have no value
   kUnitsAllEqual,      // no spread of the unit numbers: no slope can be fitted
   kZeroUnits,          // 0 units raised to a negative power, or divided by
   kNegativeBase,       // a negative number of units or rate raised to a power that is not whole
   kRateRoundsToZero,   // no remainder by a rate of 0 whole units
-  kLastPeriodAtZero,   // the last period starts at 0 units, raised to a negative power
   kBeyondWholeRange,   // units or rate cannot be rounded to a 32-bit whole number
   kDemandNegative,     // a demand below 0 raised to a power that is not whole
   kLaborCostZero,      // the burdened labor cost of the first unit is 0, divided by

@@ -113,16 +113,49 @@ TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
   EXPECT_EQ(short_of.after.SlopeParameter, 0.71f + 0.01f);  // the last row's value, before the snap
 }
 
-TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
-  // 0.6 + 0.1 + 0.1 + 0.1 + 0.1 is 1.0000001, above 1.0: four rows.
+// A running sum that passes the upper limit by rounding alone (less than a
+// thousandth of the step) gives a last row at the limit itself; the rows
+// before it keep their sums.
+TEST(SensitivityTable, ASumPastTheUpperLimitByRoundingAloneEndsAtTheLimit) {
+  // 0.6 + 0.1 + 0.1 + 0.1 + 0.1 is 1.0000001, above 1.0: the fifth row is 1.
   Table labor = RunTable(OnePeriod(), 5, {"0.6", "1.0", "0.1"});
-  ExpectTable(labor.screen, {
+  const std::vector<std::string> labor_rows = {
       "Direct labor cost =     0.60          Unit cost =    68.25",
       "Direct labor cost =     0.70          Unit cost =    78.79",
       "Direct labor cost =     0.80          Unit cost =    89.33",
       "Direct labor cost =     0.90          Unit cost =    99.87",
+      "Direct labor cost =     1.00          Unit cost =   110.41",
+  };
+  ExpectTable(labor.screen, labor_rows);
+  EXPECT_EQ(labor.after.LaborRate, 1.0f);
+  // A limit 5e-4 of a step short of the sum is reached as well.
+  Table just_short = RunTable(OnePeriod(), 5, {"0.6", "0.99995", "0.1"});
+  ExpectTable(just_short.screen, labor_rows);
+  EXPECT_EQ(just_short.after.LaborRate, 0.99995f);
+
+  // 0 to 1 by .1: eleven rows, the last at 1 (the sum is 1.0000001). The
+  // unit costs are worked out apart from the program (worked_unit_costs.py).
+  Table interest = RunTable(DiscountedExample(), 8, {"0", "1", "0.1"});
+  ExpectTable(interest.screen, {
+      "Interest rate (%) =     0.00          Unit cost =  6747.27",
+      "Interest rate (%) =     0.10          Unit cost =  6732.70",
+      "Interest rate (%) =     0.20          Unit cost =  6718.18",
+      "Interest rate (%) =     0.30          Unit cost =  6703.71",
+      "Interest rate (%) =     0.40          Unit cost =  6689.30",
+      "Interest rate (%) =     0.50          Unit cost =  6674.94",
+      "Interest rate (%) =     0.60          Unit cost =  6660.64",
+      "Interest rate (%) =     0.70          Unit cost =  6646.39",
+      "Interest rate (%) =     0.80          Unit cost =  6632.19",
+      "Interest rate (%) =     0.90          Unit cost =  6618.04",
+      "Interest rate (%) =     1.00          Unit cost =  6603.95",
   });
-  EXPECT_EQ(labor.after.LaborRate, 0.9000001f);
+  EXPECT_EQ(interest.after.InterestRatePercent, 1.0f);
+  // 0 to .5 by .05 ends at .50 (the sum is .50000006).
+  Table twentieths = RunTable(DiscountedExample(), 8, {"0", ".5", ".05"});
+  EXPECT_EQ(twentieths.screen.RowText(15), Line("Interest rate (%) =     0.50          Unit cost =  6674.94"));
+  EXPECT_EQ(twentieths.screen.RowText(17), Line(kTryAnother));
+  EXPECT_EQ(twentieths.after.InterestRatePercent, 0.5f);
+
   // The cut to thousandths brings the slope back onto 1.0: five rows.
   Table slope = RunTable(OnePeriod(), 4, {"0.6", "1.0", "0.1"});
   ExpectTable(slope.screen, {
@@ -133,6 +166,27 @@ TEST(SensitivityTable, FloatSumsDecideTheLastRow) {
       "Slope parameter of the MPF =     1.00          Unit cost =  1505.00",
   });
   EXPECT_EQ(slope.after.SlopeParameter, 1.0f);
+}
+
+// A limit that the sum passes by a real part of the step ends the table at
+// the last sum within it, as its rows stand.
+TEST(SensitivityTable, ASumPastTheUpperLimitByAPartOfTheStepEndsBelowIt) {
+  for (const char* upper : {"0.99", "0.9998"}) {
+    SCOPED_TRACE(upper);
+    Table labor = RunTable(OnePeriod(), 5, {"0.6", upper, "0.1"});
+    ExpectTable(labor.screen, {
+        "Direct labor cost =     0.60          Unit cost =    68.25",
+        "Direct labor cost =     0.70          Unit cost =    78.79",
+        "Direct labor cost =     0.80          Unit cost =    89.33",
+        "Direct labor cost =     0.90          Unit cost =    99.87",
+    });
+    EXPECT_EQ(labor.after.LaborRate, 0.9000001f);  // 0.6 + 0.1 + 0.1 + 0.1
+  }
+  // Units from 100 by 100 to 250: 100 and 200.
+  ExpectTable(RunTable(DiscountedExample(), 1, {"100", "250", "100"}).screen, {
+      "Number of units =      100          Unit cost =  5521.01",
+      "Number of units =      200          Unit cost =  3868.68",
+  });
 }
 
 TEST(SensitivityTable, UnitsAndRateAreShownAsWholeNumbers) {
@@ -206,6 +260,14 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
           "Slope parameter of the MPF =     0.50",
           "No result: the slope parameter is .5, where cumulative hours have no value.",
           "Slope parameter of the MPF =     1.00          Unit cost =  1505.00"}},
+      // Below .5 the hours counted from 0 have no value either.
+      {one_period, 4, {"0.3", "0.5", "0.1"}, {
+          "Slope parameter of the MPF =     0.30",
+          "No result: the slope parameter is below .5, so cumulative hours have no value.",
+          "Slope parameter of the MPF =     0.40",
+          "No result: the slope parameter is below .5, so cumulative hours have no value.",
+          "Slope parameter of the MPF =     0.50",
+          "No result: the slope parameter is .5, where cumulative hours have no value."}},
       {one_period, 1, {"0", "0"}, {
           "Number of units =        0",
           "No result: the number of units is 0."}},

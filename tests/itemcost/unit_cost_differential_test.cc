@@ -73,8 +73,7 @@ Figure ReferenceDiscounted(const UnitCostInputs& in, float e, float i) {
   }
   const L start = (P - 1.0L) * r;
   if (Reason why = ReferencePowerReason(N, e); why != Reason::kNone) return Figure::None(why);
-  if (Reason why = ReferencePowerReason(start, e); why != Reason::kNone)
-    return Figure::None(why == Reason::kZeroUnits ? Reason::kLastPeriodAtZero : why);
+  if (Reason why = ReferencePowerReason(start, e); why != Reason::kNone) return Figure::None(why);
   const Figure hours = Keep((powl(N, e) - powl(start, e)) / powl(1.0L + i, P) + S);
   if (!hours.HasValue()) return hours;
   S = hours.value;
@@ -103,6 +102,8 @@ UnitCostResult ReferenceUnitCost(const UnitCostInputs& in) {
   const float N = in.UnitsToProduce;
   if (e == 0.0f) {
     out.UnitCost = Figure::None(Reason::kSlopeIsHalf);
+  } else if (e < 0.0f) {
+    out.UnitCost = Figure::None(Reason::kSlopeBelowHalf);
   } else if (!(in.ProductionRate < N && in.InterestRatePercent > 0.0f)) {
     if (Reason why = ReferencePowerReason(N, n); why != Reason::kNone) {
       out.UnitCost = Figure::None(why);
@@ -235,8 +236,8 @@ TEST(UnitCostDifferential, InputsWithoutAValueGiveTheReferencesReasons) {
       Inputs(100, 25, 1000, 0.5f, 10, 50, 100, 10),         // e = 0
       Inputs(0, 25, 1000, 0.8f, 10, 50, 100, 10),           // 0^n, undiscounted
       Inputs(100, -25, 1000, 0.8f, 10, 50, 100, 10),        // a negative rate to a power not whole
-      Inputs(-5, -10, 1000, 0.25f, 10, 50, 100, 10),        // the last period starts at 0, e = -1
-      Inputs(-50, -10, 1000, 0.25f, 10, 50, 100, 10),       // negative rate, whole e, middle periods
+      Inputs(100, 25, 1000, 0.25f, 10, 50, 100, 10),        // e < 0
+      Inputs(-5, -10, 1000, 0.25f, 10, 50, 100, 10),        // that, before the last period at 0
       Inputs(100, 0.4f, 1000, 0.8f, 10, 50, 100, 10),       // the rate rounds to 0
       Inputs(3e9f, 25, 1000, 0.8f, 10, 50, 100, 10),        // beyond the whole range
       Inputs(2e9f, 1e9f, 1, 1e30f, 1, 0, 0, 10),            // the first period beyond the float range

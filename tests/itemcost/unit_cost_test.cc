@@ -275,13 +275,17 @@ TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {
       {{100, 25, 1000, -0.8f, 10, 50, 100, 10}, S::kSlopeNotPositive},
       {{100, 25, 1000, 0.5f, 10, 50, 100, 10}, S::kSlopeIsHalf},
       {{100, 25, 1000, 0.5f, 10, 50, 100, 0}, S::kSlopeIsHalf},
+      // Below .5 the hours counted from 0 have no value, in both forms
+      // (the formulas alone would give a unit cost of -32.30 at .3).
+      {{10, 10, 100, 0.3f, 10, 5, 50, 0}, S::kSlopeBelowHalf},
+      {{100, 25, 1000, 0.4999999f, 10, 50, 100, 0}, S::kSlopeBelowHalf},
+      {{100, 25, 1000, 0.25f, 10, 50, 100, 10}, S::kSlopeBelowHalf},
+      {{-5, -10, 1000, 0.25f, 10, 50, 100, 10}, S::kSlopeBelowHalf},
       // Undiscounted: 0^n with n < 0; with PHI = 1 (n = 0) it has a value.
       {{0, 25, 1000, 0.8f, 10, 50, 100, 10}, S::kZeroUnits},
       {{-100, 25, 1000, 0.8f, 10, 50, 100, 0}, S::kNegativeBase},
       // Discounted: a negative rate to the power e.
       {{100, -25, 1000, 0.8f, 10, 50, 100, 10}, S::kNegativeBase},
-      // Discounted: one period of negative units starts at 0, raised to e = -1.
-      {{-5, -10, 1000, 0.25f, 10, 50, 100, 10}, S::kLastPeriodAtZero},
       {{100, 0.5f, 1000, 0.8f, 10, 50, 100, 10}, S::kRateRoundsToZero},
       {{100, 0.4f, 1000, 0.8f, 10, 50, 100, 10}, S::kRateRoundsToZero},
       {{3e9f, 25, 1000, 0.8f, 10, 50, 100, 10}, S::kBeyondWholeRange},

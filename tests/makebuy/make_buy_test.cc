@@ -64,11 +64,16 @@ const std::vector<std::string> kInputHeader = {
 };
 
 // The breakeven sentence and its advice, the price and the quantity as
-// WriteNumber writes them (" 100 ").
-std::vector<std::string> BreakevenAt(const std::string& price, const std::string& quantity) {
+// WriteNumber writes them (" 100 "); below the breakeven buying is cheaper,
+// or, where the average cost of making rises with the quantity, making.
+std::vector<std::string> BreakevenAt(const std::string& price, const std::string& quantity,
+                                     const std::string& below = "PURCHASE", const std::string& above = "MANUFACTURE") {
   return {"For the purchase cost of $" + price + "/unit, the breakeven point is at N = " + quantity + ".",
-          "If the demand is less than this number, select the 'PURCHASE' option.",
-          "If the demand is larger than this number, select the 'MANUFACTURE' option."};
+          "If the demand is less than this number, select the '" + below + "' option.",
+          "If the demand is larger than this number, select the '" + above + "' option."};
+}
+std::vector<std::string> RisingBreakevenAt(const std::string& price, const std::string& quantity) {
+  return BreakevenAt(price, quantity, "MANUFACTURE", "PURCHASE");
 }
 const std::vector<std::string> kBreakevenAt24 = BreakevenAt(" 100 ", " 24 ");
 const std::vector<std::string> kManufactureBetter = {
@@ -172,14 +177,29 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
       {{"20", "10", ".8", "0", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("      2,000.00"), Purchasing("      2,000.00"), kPurchaseBetter)},
       {{"20", "0", ".8", "10", "20", "50", "0"}, WithoutDemand(kPurchaseBetter)},
-      // Every unit costs as much as the first.
+      // Every unit costs as much as the first: no breakeven point, whether
+      // the price is below the materials or above them, the first unit's
+      // cost (170) decides.
       {{"15", "10", "1", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("      1,500.00"), kPurchaseBetter)},
+      {{"100", "10", "1", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("     10,000.00"), kPurchaseBetter)},
+      {{"200", "10", "1", "10", "20", "50", "100"},
+       WithDemand(" 100 ", Manufacturing("     17,000.00"), Purchasing("     20,000.00"), kManufactureBetter)},
+      {{"170", "10", "1", "10", "20", "50", "0"}, WithoutDemand(kPurchaseBetter)},
+      // Above 1 the average cost of making rises with the quantity: making is
+      // cheaper below the breakeven, buying above it.
+      {{"3000", "100", "1.1", "10", "50", "100", "20"},
+       WithDemand(" 20 ", Manufacturing("     54,088.87"), Purchasing("     60,000.00"),
+                  RisingBreakevenAt(" 3000 ", " 43 "))},
+      {{"3000", "100", "1.1", "10", "50", "100", "100"},
+       WithDemand(" 100 ", Manufacturing("    336,195.44"), Purchasing("    300,000.00"),
+                  RisingBreakevenAt(" 3000 ", " 43 "))},
       // PHI 2 gives n = 1: the breakeven before rounding is (P - 1) / 2.
       {{"6", "1", "2", "4", "1", "0", "0"},
-       WithoutDemand(BreakevenAt(" 6 ", " 3 "))},
+       WithoutDemand(RisingBreakevenAt(" 6 ", " 3 "))},
       {{"2", "1", "2", "4", "1", "0", "0"},
-       WithoutDemand(BreakevenAt(" 2 ", " 1 "))},
+       WithoutDemand(RisingBreakevenAt(" 2 ", " 1 "))},
       {{"1.98", "1", "2", "4", "1", "0", "0"}, WithoutDemand(kPurchaseBetter)},
   };
   for (const Case& c : cases) {
@@ -197,6 +217,8 @@ TEST(MakeBuyDialogue, ConclusionFollowsTheDemandAndThePrice) {
 // inputs and reasons of every figure are the model's test's).
 TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
   const std::string slope_not_positive = "No result: the slope parameter is not above 0.";
+  const std::string slope_half = "No result: the slope parameter is .5, where cumulative hours have no value.";
+  const std::string slope_below_half = "No result: the slope parameter is below .5, so cumulative hours have no value.";
   const std::string too_large = "No result: the result is beyond the range of numbers.";
   struct Case {
     Typed typed;
@@ -206,6 +228,15 @@ TEST(MakeBuyDialogue, InputsWithoutAResultSaySoInOneLineAndTheRestIsShown) {
       {{"100", "10", "-.8", "10", "20", "50", "100"},
        WithDemand(" 100 ", slope_not_positive, Purchasing("     10,000.00"), {slope_not_positive})},
       {{"100", "10", "0", "10", "20", "50", "0"}, WithoutDemand({slope_not_positive})},
+      // The hours of the demand are counted from 0, which has no value at a
+      // slope of .5 or below; one unit costs what the first one costs.
+      {{"100", "10", ".5", "10", "50", "100", "200"},
+       WithDemand(" 200 ", slope_half, Purchasing("     20,000.00"), {slope_half})},
+      {{"100", "10", ".4", "10", "50", "100", "200"},
+       WithDemand(" 200 ", slope_below_half, Purchasing("     20,000.00"), {slope_below_half})},
+      {{"100", "10", ".4", "10", "50", "100", "1"},
+       WithDemand(" 1 ", Manufacturing("        250.00"), Purchasing("        100.00"), {slope_below_half})},
+      {{"20", "10", ".3", "10", "50", "100", "0"}, WithoutDemand(kPurchaseBetter)},
       {{"3e38", "10", ".8", "10", "20", "50", "100"},
        WithDemand(" 100 ", Manufacturing("      7,022.96"), too_large, kManufactureBetter)},
       // Without the first unit's cost neither option can be called better.

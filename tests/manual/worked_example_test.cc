@@ -199,6 +199,52 @@ TEST(Manual, CumulativeHoursFromTheMidpointsAndFromZero) {
   ExpectQuoted(Readme(), {"7480.756", "7478.85", "7543.16", "7,543.17"});
 }
 
+// At a slope of .5 choice 2 shows the limit of its formula.
+TEST(Manual, HoursAtASlopeOfHalf) {
+  Dialogue d;
+  d.Enter("2").Enter("12").Enter(".5").Enter("10");
+  d.Run();
+  EXPECT_EQ(d.Row(15), Line("                        Direct labor hours =   1.2")) << d.Dump();
+  EXPECT_EQ(d.Row(16), Line("             Cumulative direct labor hours =   36.53427"));
+  EXPECT_EQ(d.Row(17), Line("     Cumulative average direct labor hours =   3.653427"));
+  EXPECT_EQ(TwoDecimals(12.0L * logl(10.5L / 0.5L)), "36.53");
+  ExpectQuoted(Manual(), {"12", "1.2", "36.53427", "3.653427"});
+  ExpectQuoted(Readme(), {"36.53427"});
+}
+
+// Above a slope of 1 making is the cheaper option below the breakeven.
+TEST(Manual, ASlopeAboveOneTurnsTheAdviceRound) {
+  Dialogue d;
+  Screen decision;
+  d.Enter("4").Enter("3000").Enter("100").Enter("1.1").Enter("10").Enter("50").Enter("100").Enter("20").Snap(decision);
+  d.Run();
+  EXPECT_EQ(decision.RowText(16), Line("    the total cost of manufacturing =  $     54,088.87")) << DumpScreen(decision);
+  EXPECT_EQ(decision.RowText(17), Line("    the total cost of purchasing    =  $     60,000.00"));
+  EXPECT_EQ(decision.RowText(19), Line("For the purchase cost of $ 3000 /unit, the breakeven point is at N =  43 ."));
+  EXPECT_EQ(decision.RowText(20), Line("If the demand is less than this number, select the 'MANUFACTURE' option."));
+  ExpectQuoted(Manual(), {"3000", "100", "1.1", "50", "20", "54,088.87", "60,000.00", "43"});
+}
+
+// A running sum past the upper limit by a rounding error: the last row is
+// at the limit.
+TEST(Manual, ASweepEndsAtItsUpperLimit) {
+  Dialogue d;
+  Screen table;
+  FitTheExample(d).Enter("n");
+  d.Enter("3").Enter("5").Enter("100").Enter("25").Enter("n").Enter("n").Enter(".6").Enter("1").Enter(".1");
+  d.Enter("50").Enter("100").Enter("10").Snap(table);
+  d.Run();
+  EXPECT_EQ(table.RowText(9).substr(0, 28), "Direct labor cost =     1.00") << DumpScreen(table);
+  EXPECT_EQ(table.RowText(11), Line("Try another set of data (Y/N) > "));
+  EXPECT_EQ(d.values().LaborRate, 1.0f);
+  // .6 and four steps of .1, each sum kept as a float: the float after 1.
+  float sum = 0.6f;
+  for (int step = 0; step < 4; ++step) sum = static_cast<float>(static_cast<long double>(sum) + 0.1f);
+  EXPECT_EQ(sum, std::nextafter(1.0f, 2.0f));
+  EXPECT_EQ(TwoDecimals(sum * 1e7L), "10000001.19");
+  ExpectQuoted(Manual(), {".6", "1", ".1", "1.0000001", ".99", ".9"});
+}
+
 // With the values of the worked example: the interest rate swept, and
 // first-unit hours too wide for the table's field.
 TEST(Manual, InterestRatesAndValuesTooWideForTheirField) {
@@ -323,23 +369,27 @@ TEST(Manual, ASweptSlopeEndsAtOneItself) {
 // A row after the first is computed at the row before, set to its nearest
 // thousandth, plus the step: a step of .0001 from .7 gives a second row
 // at .7001, shown as 0.70 with a unit cost of its own, and then no more.
+// The manual quotes the costs at no interest and at the example's 10 %.
 TEST(Manual, ASweptSlopeRowIsComputedAtItsLabelOnlyOnWholeHundredths) {
-  Dialogue d;
-  Screen table;
-  d.Enter("3").Enter("4").Enter("100").Enter("10").Enter("100").Enter(".7").Enter(".8").Enter(".0001");
-  d.Enter("10").Enter("5").Enter("50").Enter("0").Snap(table);
-  d.Run();
-  const std::string first = table.RowText(5);
-  const std::string second = table.RowText(6);
-  EXPECT_EQ(first.substr(0, 37), "Slope parameter of the MPF =     0.70") << DumpScreen(table);
-  EXPECT_EQ(second.substr(0, 37), first.substr(0, 37));
-  EXPECT_EQ(table.RowText(7), Line("No result: the step size does not move the value past this row."));
-  const std::string first_cost = first.substr(59, 8);
-  const std::string second_cost = second.substr(59, 8);
-  EXPECT_NE(first_cost, second_cost);
-  EXPECT_EQ(d.values().SlopeParameter, 0.7001f);
-  ExpectQuoted(Manual(), {".0001", "0.70", first_cost.substr(first_cost.find_first_not_of(' ')),
-                          second_cost.substr(second_cost.find_first_not_of(' ')), ".7001"});
+  for (const char* interest : {"0", "10"}) {
+    SCOPED_TRACE(interest);
+    Dialogue d;
+    Screen table;
+    d.Enter("3").Enter("4").Enter("100").Enter("10").Enter("100").Enter(".7").Enter(".8").Enter(".0001");
+    d.Enter("10").Enter("5").Enter("50").Enter(interest).Snap(table);
+    d.Run();
+    const std::string first = table.RowText(5);
+    const std::string second = table.RowText(6);
+    EXPECT_EQ(first.substr(0, 37), "Slope parameter of the MPF =     0.70") << DumpScreen(table);
+    EXPECT_EQ(second.substr(0, 37), first.substr(0, 37));
+    EXPECT_EQ(table.RowText(7), Line("No result: the step size does not move the value past this row."));
+    const std::string first_cost = first.substr(59, 8);
+    const std::string second_cost = second.substr(59, 8);
+    EXPECT_NE(first_cost, second_cost);
+    EXPECT_EQ(d.values().SlopeParameter, 0.7001f);
+    ExpectQuoted(Manual(), {".0001", "0.70", first_cost.substr(first_cost.find_first_not_of(' ')),
+                            second_cost.substr(second_cost.find_first_not_of(' ')), ".7001"});
+  }
 }
 
 }  // namespace

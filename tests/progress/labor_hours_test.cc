@@ -57,6 +57,9 @@ TEST(DirectLaborHours, FirstUseAsksBothValuesAndComputesEachUnitNumber) {
       {"100", "0.8", "2.5", Results("74.45467", "218.4593", "87.38372")},
       {"50", "1", "7", Results("50", "350", "50")},
       {"50", "1.25", "4", Results("78.125", "261.095", "65.27376")},  // above 1: the hours grow
+      // At .5 the cumulative hours are the formula's limit, T1 ln((X + .5) / .5).
+      {"12", "0.5", "10", Results("1.2", "36.53427", "3.653427")},
+      {"100", ".5", "3", Results("33.33333", "194.591", "64.86367")},
   };
   for (const UnitCase& c : cases) {
     Dialogue d;
@@ -161,7 +164,7 @@ TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
   };
   const Case cases[] = {
       {"100", "0", "3", "No result: the slope parameter is not above 0."},
-      {"100", "0.5", "3", "No result: the slope parameter is .5, where cumulative hours have no value."},
+      {"1e38", "0.5", "3e38", "No result: the result is beyond the range of numbers."},
   };
   for (const Case& c : cases) {
     Dialogue d;
@@ -178,7 +181,7 @@ TEST(DirectLaborHours, UnitNumbersWithoutResultsAreReportedAndTheNextIsAsked) {
 TEST(DirectLaborHours, TheExponentIsStoredForEveryUnitComputedAndKeptWithoutALogarithm) {
   Dialogue d;
   d.values().ProgressExponent = 7.0f;
-  // .5 has an exponent (-1) but no results; -2 has no exponent.
+  // .5 has an exponent (-1); -2 has none.
   d.Enter("2").Enter("100").Enter("0.5").Enter("3").Enter("0").Enter("y").Enter("n").Enter("y").Enter("-2").Enter("3");
   d.Run();
   EXPECT_EQ(d.values().ProgressExponent, -1.0f);

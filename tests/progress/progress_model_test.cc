@@ -87,14 +87,41 @@ TEST(LaborHoursModel, SlopeJustAboveHalfStillHasResults) {
   EXPECT_NEAR(r.value.CumulativeAverageHours, 50.0 * std::log(5.0), 1e-3);
 }
 
+// At .5 (n = -1, n + 1 = 0) the formula divides 0 by 0: the cumulative hours
+// are its limit, T1 ln((X + .5) / .5), and the average that over X, each
+// worked out apart from the program and rounded to a float.
+TEST(LaborHoursModel, SlopeOfHalfGivesTheLimitOfTheFormula) {
+  struct Case {
+    float unit, first_unit;
+    float unit_hours, cumulative, average;
+  };
+  const Case cases[] = {
+      {10.0f, 12.0f, 1.2f, 36.5342674f, 3.65342689f},
+      {3.0f, 100.0f, 33.3333321f, 194.591019f, 64.8636703f},
+      {1.0f, 100.0f, 100.0f, 109.861229f, 109.861229f},
+      {1e6f, 100.0f, 9.99999975e-05f, 1450.86584f, 0.00145086588f},
+  };
+  for (const Case& c : cases) {
+    const Result<LaborHours> r = ComputeLaborHours(c.unit, c.first_unit, ProgressExponentOf(0.5f).value);
+    ASSERT_TRUE(r.HasValue()) << c.unit;
+    EXPECT_EQ(r.value.ExponentPlusOne, 0.0f);
+    EXPECT_EQ(r.value.UnitLaborHours, c.unit_hours) << c.unit;
+    EXPECT_EQ(r.value.CumulativeHours, c.cumulative) << c.unit;
+    EXPECT_EQ(r.value.CumulativeAverageHours, c.average) << c.unit;
+  }
+  // The formula itself comes close to the limit just above .5.
+  const Result<LaborHours> near = ComputeLaborHours(10.0f, 12.0f, ProgressExponentOf(0.5000001f).value);
+  ASSERT_TRUE(near.HasValue());
+  EXPECT_NEAR(near.value.CumulativeHours, 36.5342674f, 1e-3);
+}
+
 TEST(LaborHoursModel, UnitNumbersWithoutResultsSayWhy) {
   struct Case {
     float unit, first_unit, slope;
     Reason why;
   };
   const Case cases[] = {
-      {1.0f, 100.0f, 0.5f, Reason::kSlopeIsHalf},
-      {1e6f, 100.0f, 0.5f, Reason::kSlopeIsHalf},
+      {3e38f, 1e38f, 0.5f, Reason::kOutOfRange},   // at .5 too: cumulative 1e38 ln(6e38)
       {1.0f, 3.4e38f, 0.8f, Reason::kOutOfRange},  // cumulative 1.02 T1
       {2.0f, 3e38f, 1.0f, Reason::kOutOfRange},    // cumulative 2 T1
       {1e30f, 1.0f, 4.0f, Reason::kOutOfRange},    // unit hours 1e60

@@ -50,6 +50,12 @@ TEST(KeepOrChange, AKeptValueIsCutOnlyWhereItLosesDecimals) {
       {&kCutSix, 1234567.0f, "Value =  1234567" + Blanks(13) + kQuestion + "n"},
       {&kCutSix, -1234567.0f, "Value = -1234567" + Blanks(13) + kQuestion + "n"},
       {&kCutSix, 12345678.0f, "Value =  1.234568E+07" + Blanks(8) + kQuestion + "n"},  // the exponent would go
+      // No digit of the value would stay: it would be offered as 0.
+      {&kCutSix, 0.0000012f, "Value =  .0000012" + Blanks(12) + kQuestion + "n"},
+      {&kCutSix, -0.0000012f, "Value = -.0000012" + Blanks(12) + kQuestion + "n"},
+      {&kCutSix, 0.0001f, "Value =  .0001" + Blanks(15) + kQuestion + "n"},  // one digit stays
+      {&kCutSix, 0.00012f, "Value =  .0001" + Blanks(15) + kQuestion + "n"},
+      {&kCutEight, 0.0000012f, "Value =  .000001" + Blanks(13) + kQuestion + "n"},  // a digit stays
       {&kCutEight, 1234567.0f, "Value =  1234567" + Blanks(13) + kQuestion + "n"},  // as wide as the cut
       {&kCutEight, 123.45678f, "Value =  123.456" + Blanks(13) + kQuestion + "n"},
       {&kCutEight, 12345.678f, "Value =  12345.6" + Blanks(13) + kQuestion + "n"},
