@@ -26,7 +26,8 @@
 #   description of $TERM for "bce"), against `cat` of the same text
 #   (bench/table_text.cc) and against `cat` of the program's own bytes of
 #   that table (captured once, in a run of its own), the three in turn in
-#   each of FIGURES_RUNS runs, medians. Each time is taken by
+#   each of FIGURES_RUNS runs: the median of each run's ratios, with the
+#   medians of the times. Each time is taken by
 #   bench/tty_timer.py, the pane's command: from the key that starts the
 #   output until the terminal (tmux) answers a cursor-position request sent
 #   right after the last byte. In the same runs: the program's CPU time,
@@ -359,15 +360,20 @@ table_runs() {
   if ! diff <(sed -n 1,24p "$WORK/program_screen.txt") <(sed -n 2,25p "$WORK/cat_screen.txt") >>"$LOG"; then
     say "warning: the program's last screen differs from cat's (TERM=$term; see the log)"
   fi
-  table_ms[$term]=$(median "${p[@]}") cat_ms[$term]=$(median "${q[@]}") replay_ms[$term]=$(median "${y[@]}")
-  cpu_ms[$term]=$(median "${u[@]}") row_bytes[$term]=$(median "${b[@]}")
+  table_ms[$term]=${p[*]} cat_ms[$term]=${q[*]} replay_ms[$term]=${y[*]}
+  cpu_ms[$term]=${u[*]} row_bytes[$term]=$(median "${b[@]}")
 }
 
-# ratio_figure KEY A B: A / B in ms.
+# ratio_figure KEY "A..." "B...": the median of the ratios A / B of the
+# runs taken in turn (so that a change of the machine's load falls on both
+# of a pair), with the medians of A and B in ms.
 ratio_figure() {
-  local r
-  r=$(calc %.2f "$2 / $3")
-  figure "$1" "$(calc %.0f "$2") / $(calc %.0f "$3") ms = ${r}x" "$r"
+  local a b r ratios=() i
+  read -r -a a <<<"$2"
+  read -r -a b <<<"$3"
+  for i in "${!a[@]}"; do ratios+=("$(calc %.4f "${a[$i]} / ${b[$i]}")"); done
+  r=$(calc %.2f "$(median "${ratios[@]}")")
+  figure "$1" "$(calc %.0f "$(median "${a[@]}")") / $(calc %.0f "$(median "${b[@]}")") ms, pairs ${r}x" "$r"
 }
 
 table_figures() {
@@ -422,8 +428,8 @@ xterm_figures() {
   mapfile -t y < <(awk '$2 == "replay" && $3 ~ /^[0-9.]+$/ { print $3 }' "$out")
   if [ ${#p[@]} -eq "$RUNS" ] && [ ${#q[@]} -eq "$RUNS" ] && [ ${#y[@]} -eq "$RUNS" ] &&
     whole_table "$WORK/xterm/replay-xterm"; then
-    ratio_figure table-xterm "$(median "${p[@]}")" "$(median "${q[@]}")"
-    ratio_figure replay-xterm "$(median "${p[@]}")" "$(median "${y[@]}")"
+    ratio_figure table-xterm "${p[*]}" "${q[*]}"
+    ratio_figure replay-xterm "${p[*]}" "${y[*]}"
   else
     log "the runs in xterm failed"
     unmeasured_figure table-xterm
