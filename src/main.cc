@@ -7,9 +7,9 @@
 
 #include "calculations.h"
 #include "shell/console.h"
-#include "terminal/keyboard.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "terminal/keyboard.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_description.h"
 

@@ -4,9 +4,11 @@
 // burden factor, and the checkpoint of a long loop.
 //
 // The rule: every value the program keeps is a float. A formula is
-// evaluated in long double (a 64-bit significand) with logl, expl and powl,
-// and rounded to float only where its result is stored; no long double is
-// carried from one stored step to the next.
+// evaluated in long double (a 64-bit significand on x86-64, 113 bits on
+// aarch64) with logl, expl and powl, and rounded to float only where its
+// result is stored. The one long double carried from a step to the next is
+// the power at the end of a unit cost period, the very value the next period
+// would compute for its start (see PeriodSumsMemo).
 #pragma once
 
 #include <bit>

@@ -8,7 +8,9 @@ class Screen;
 class Display {
  public:
   virtual ~Display() = default;
-  // Brings what is shown up to date with the logical screen, in one write.
+  // Brings what is shown up to date with the logical screen, in one update.
+  // On a terminal too small for the screen, long output may wait here until
+  // the terminal is large enough (or an F1 press is pending).
   virtual void Present(const Screen& screen) = 0;
   // Shows everything again from scratch (after a resize or a resume).
   virtual void Redraw(const Screen& screen) = 0;

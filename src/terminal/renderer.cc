@@ -137,7 +137,14 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   AfterErase();
   valid_ = true;
   shape_ = -1;
-  scrolls_ = screen.ScrollCount();
+  // Rows that left the text window since the last update (while the
+  // terminal was too small, say) go on into the scrollback first.
+  if (drawn_) {
+    ScrollOut(screen, out);
+  } else {
+    scrolls_ = screen.ScrollCount();
+  }
+  drawn_ = true;
   DiffRows(screen, out);
   Finish(screen, out);
   out += "\x1b[?25h";

@@ -180,6 +180,7 @@ class Renderer {
 
   bool bce_;
   bool valid_ = false;
+  bool drawn_ = false;  // an update was drawn: the rows scrolled since are to be handed on
   bool ending_ = false;
   bool outside_black_ = false;  // cells outside the screen may be black (a bce clear)
   int rows_ = Screen::kRows;    // the terminal's size

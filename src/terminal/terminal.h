@@ -1,13 +1,15 @@
 // The real keyboard and screen: a terminal in raw mode.
 //
-// A reader thread waits on the input and on a self-pipe, decodes the bytes
-// into keys, offers every F1 press to the F1 trap and queues the other keys
-// in order for WaitKey. A writer thread sends the updates, drawn straight
-// into its buffer, so that the program goes on computing while the terminal
-// takes them in. Signal handlers only write a byte to the pipe
-// (resize, continue, suspend) or, for the signals that end the program,
-// give the terminal back with async-signal-safe calls before the program
-// dies of the signal.
+// Four parts, in files of their own:
+// - terminal_modes.cc: raw mode taken and given back, and the signal
+//   handlers (async-signal-safe where a handler uses them).
+// - terminal_input.cc: the reader thread. It waits on the input and on a
+//   self-pipe that the handlers write to, decodes the bytes into keys,
+//   offers every F1 press to the F1 trap and queues the other keys in order
+//   for WaitKey; Ctrl+Z (0x1A) suspends the program and is not queued.
+// - writer.cc: the writer thread, which sends what the program draws.
+// - job_control.cc: suspend, continue and the end by a signal.
+// What is drawn when (the drawing policy) is here, in terminal.cc.
 //
 // How the terminal is left and found:
 // - The normal screen, not the alternate one: the program owns the whole
@@ -19,19 +21,35 @@
 // - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are
-//   changed with TCSANOW and TCSADRAIN, never by flushing the input. The
-//   terminal is never asked anything.
-// - Ctrl+Z suspends the program as the terminal would without raw mode:
-//   the terminal is given back, the whole job stops, and on its return raw
-//   mode is taken again and the screen drawn from scratch. An outside
-//   SIGTSTP does the same.
-// - After SIGTERM, SIGHUP, SIGQUIT, SIGINT, a crash or an uncaught
-//   exception the modes are restored (the terminal's own colours and cursor
-//   shape among them) and the cursor put at the start of row 25, so the
-//   shell's prompt comes below the program's text window.
+//   changed with TCSANOW, never by flushing the input. The terminal is
+//   never asked anything.
+// - The program draws and reads only while its process group owns the
+//   terminal. Ctrl+Z (and an outside SIGTSTP) suspends it as the terminal
+//   would without raw mode: the writer stops (what the terminal does not
+//   take within 40 ms is dropped), the terminal is given back, the whole
+//   job stops. Continued in the background (bg, or SIGCONT from outside
+//   while the shell owns the terminal) it stops itself again; brought to
+//   the front it takes raw mode back and draws the screen once, from
+//   scratch. Where the stop would be discarded (an orphaned process group:
+//   the program as a terminal's or a tmux pane's own command, or started
+//   by setsid) Ctrl+Z does nothing: raw mode and the handlers stay.
+// - SIGTERM, SIGHUP, SIGQUIT and SIGINT end the program in order, from the
+//   reader: the writer is stopped (what the terminal does not take within
+//   100 ms is dropped, never written later), the modes are given back (the
+//   terminal's own colours and cursor shape among them) with the cursor at
+//   the start of row 25, so that the shell's prompt comes below the
+//   program's text window, and the program dies of the signal. A crash or
+//   an uncaught exception does the same from its handler. However the
+//   terminal reads, the give-back is the last the program writes, and the
+//   program is gone within 200 ms.
 // - A terminal smaller than 80x25 shows a notice instead of the screen;
-//   an end while it is so small leaves the program's last screen fitted to
-//   it, with the cursor on a line of its own.
+//   long output waits there before rows would be lost to the terminal's
+//   scrollback (more than a quarter of the rows the screen keeps not yet
+//   handed on), and goes on once the terminal is large enough. An F1 press
+//   ends the wait so that the program can take it; the options prompt then
+//   shows once the terminal is large enough. An end while the terminal is
+//   so small leaves the program's last screen fitted to it, with the cursor
+//   on a line of its own.
 // - When the terminal is gone (it hung up without a SIGHUP reaching us:
 //   its input ended, or a write to it failed for good), the F1 trap is told
 //   and WaitKey says so with kInputLost: the program ends with status 1 at
@@ -50,6 +68,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,16 +78,17 @@
 #include "terminal/keyboard.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal_description.h"
+#include "terminal/writer.h"
 
 namespace quelbix {
 
 class Terminal : public Keyboard, public Display {
  public:
   // Takes over the terminal on `in` and `out` (usually the same one):
-  // raw mode, the reader thread, the signal handlers. One Terminal at a
-  // time. Throws std::system_error when `in` is not a terminal.
-  // `description`: what the terminal can do (background-colour erase, the
-  // reset of its cursor shape, UTF-8).
+  // raw mode, the reader and writer threads, the signal handlers. One
+  // Terminal at a time. Throws std::system_error when `in` is not a
+  // terminal. `description`: what the terminal can do (background-colour
+  // erase, the reset of its cursor shape, UTF-8).
   Terminal(int in, int out, F1Trap& trap, const TerminalDescription& description);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
@@ -80,50 +100,43 @@ class Terminal : public Keyboard, public Display {
   void Beep() override;
   void StartEnding() override;
 
-  // Gives the terminal back as it was found; the cursor stays where the
-  // last update put it. Later calls do nothing.
+  // Gives the terminal back as it was found, after everything drawn is
+  // written; the cursor stays where the last update put it. Later calls do
+  // nothing.
   void Close();
 
-  // Bytes written to the terminal so far (for measurements).
+  // Bytes handed to the writer so far (for measurements).
   std::uint64_t BytesWritten() const { return bytes_written_.load(std::memory_order_relaxed); }
+  // The most the writer ever held (for measurements of its bound).
+  std::size_t MostHeld() const { return writer_->MostHeld(); }
 
  private:
+  // terminal_input.cc
   void ReadLoop();
   void Deliver(const Key& key);
   void OnResize();
-  void OnContinue();
-  void Suspend();
-  bool LargeEnough() const;
-  void Show(const Screen& screen, bool from_scratch);
-  // Hands `out` to the writer, under out_mutex_; waits only while the
-  // writer is far behind.
-  void Write(const std::string& out);
-  // Waits, under write_mutex_, until the writer has room; false once it
-  // has stopped.
-  bool RoomToWrite(std::unique_lock<std::mutex>& lock);
-  void WriteLoop();
-  // Waits until the writer has written everything handed to it, and stops
-  // it when `stop`.
-  void Drain(bool stop);
   void Lose();
+  void WakeWaiters();
+  // job_control.cc
+  void Suspend();
+  void OnContinue();
+  void ResumeInFront();
+  [[noreturn]] void EndOnSignal(int sig);
+  // terminal.cc
+  bool LargeEnough() const;
+  void WaitForRoomInScrollback(const Screen& screen);
+  void Show(const Screen& screen, bool from_scratch);
 
   int in_;
   int out_;
+  int write_fd_ = -1;  // the terminal opened again, not blocking, for the writer
   F1Trap& trap_;
   int wake_read_ = -1;
   int wake_write_ = -1;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};
   std::thread reader_;
-  // The writer: the program goes on computing while the terminal takes in
-  // what it was given, as it would while reading from a pipe.
-  std::thread writer_;
-  std::mutex write_mutex_;
-  std::condition_variable write_ready_;   // bytes to write, or the end
-  std::condition_variable write_done_;    // room again, or everything written
-  std::string pending_;                   // handed over, not yet written
-  bool writing_ = false;
-  bool stop_writing_ = false;
-  sigset_t owner_mask_{};            // the signal mask of the thread that made the terminal
+  std::unique_ptr<Writer> writer_;
+  sigset_t owner_mask_{};  // the signal mask of the thread that made the terminal
   std::thread::id owner_;
 
   std::mutex key_mutex_;
@@ -131,12 +144,22 @@ class Terminal : public Keyboard, public Display {
   std::deque<Key> keys_;
   bool input_lost_ = false;
 
-  std::mutex out_mutex_;  // the renderer and the terminal's output
+  // The drawing, by the program's thread.
+  std::mutex out_mutex_;
   Renderer renderer_;
-  bool suspended_ = false;  // the terminal is given back for now: show nothing
-  bool ending_ = false;     // the program is ending: on a small terminal, its last screen
+  std::string frame_;  // the update being drawn
   std::uint64_t shown_change_ = ~std::uint64_t{0};  // the screen's change count the small terminal shows
   std::uint64_t shown_size_ = ~std::uint64_t{0};  // the size generation the terminal shows
+  std::uint64_t drawn_size_ = ~std::uint64_t{0};  // the size generation last drawn from scratch
+  std::atomic<bool> suspended_{false};  // the terminal is given back for now: show nothing
+  std::atomic<bool> ending_{false};     // the program is ending: on a small terminal, its last screen
+  // The screen's scroll count the terminal was last handed (its rows in
+  // the terminal's scrollback), and the wait on a small terminal.
+  std::atomic<std::uint64_t> handed_scrolls_{0};
+  std::mutex size_mutex_;
+  std::condition_variable size_changed_;  // resized, F1 pressed, terminal lost
+
+  unsigned handled_continues_ = 0;  // the SIGCONT count the reader last acted on
   std::atomic<std::uint64_t> size_generation_{0};
   std::atomic<int> cols_{80};
   std::atomic<int> rows_{25};

@@ -124,10 +124,10 @@ void RenderChecks::Frame(const Screen& s, std::string_view out, bool redraw) {
     for (unsigned char c : out) c == 0x1b ? std::fprintf(stderr, "\\e") : c < 0x20 ? std::fprintf(stderr, "\\x%02x", c) : std::fprintf(stderr, "%c", c);
     std::fprintf(stderr, "\n");
   }
-  // The rows that left since the last frame: sent unless this frame is
-  // drawn afresh, the last ones the screen keeps.
+  // The rows that left since the last frame, the last ones the screen
+  // keeps: sent by every frame but the first, one drawn afresh too.
   std::uint64_t from = s.ScrollCount();
-  if (drawn_ && !redraw) from = s.ScrollCount() - std::min<std::uint64_t>(s.ScrollCount() - scrolled_, Screen::kKeptRows);
+  if (drawn_) from = s.ScrollCount() - std::min<std::uint64_t>(s.ScrollCount() - scrolled_, Screen::kKeptRows);
   scrolled_ = s.ScrollCount();
   drawn_ = true;
   // A small frame may paint with the cursor shown, and any frame may write

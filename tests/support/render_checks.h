@@ -38,8 +38,8 @@ class RenderChecks {
   // next frame is drawn afresh, as after an invalidation.
   void Feed(std::string_view out) { vt_.Feed(out); }
   // The renderer forgets what the terminal shows: the next frame is drawn
-  // afresh, with no rows for the scrollback.
-  void Invalidated() { drawn_ = false; }
+  // afresh, and still hands on the rows that left since the last one.
+  void Invalidated() {}
   // The end, as choice 5 leaves it: after `out`, the cleared screen with
   // the function-key line on row 25, everything in the terminal's own
   // colours, the cursor at the top left.

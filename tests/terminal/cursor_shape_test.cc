@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "terminal/renderer.h"
+#include "support/child.h"
 #include "support/pty.h"
 #include "support/terminfo.h"
 
@@ -38,7 +40,7 @@ enum class WayOut { kChoice5, kOption3, kCtrlC, kSigterm };
 
 struct Ending {
   std::string out;  // every byte the program wrote
-  int status = -1;  // as waitpid gives it
+  int status = -1;  // as waitpid gives it; -1: still running after 5 s (then killed)
 };
 
 // Runs the program with TERM=`term` from the descriptions in `folder`:
@@ -91,7 +93,8 @@ Ending RunAndLeave(const std::string& folder, const std::string& term, WayOut wa
     }
   }
   out += pty.ReadUntil([](const std::string&) { return false; });  // to the end
-  ::waitpid(child, &ending.status, 0);
+  const ChildEnd end = WaitOrKill(child, std::chrono::seconds(5));
+  ending.status = end.in_time ? end.status : -1;
   return ending;
 }
 

@@ -15,16 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "calculations.h"
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "support/child.h"
 #include "support/pty.h"
 #include "support/vt_interpreter.h"
 
@@ -322,22 +325,21 @@ TEST_F(TerminalTest, AReadErrorEndsTheProgram) {
 TEST_F(TerminalTest, AWriteErrorEndsTheProgram) {
   Pty pty;
   F1Trap trap;
-  const int out = ::dup(pty.slave);
-  ASSERT_GE(out, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  auto previous = ::signal(SIGPIPE, SIG_IGN);
   {
-    Terminal t(pty.slave, out, trap, kBce);
-    // The output becomes a folder: every write to it fails.
-    int folder = ::open("/", O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::dup2(folder, out), out);
-    ::close(folder);
+    Terminal t(pty.slave, pipe_fds[1], trap, kBce);
+    // Nobody reads the output any more: every write to it fails.
+    ::close(pipe_fds[0]);
     Screen s;
     s.PutChar('x');
     t.Present(s);
     EXPECT_EQ(t.WaitKey(), Key::Of(KeyCode::kInputLost));
     t.Close();
   }
-  ::close(out);
+  ::close(pipe_fds[1]);
+  ::signal(SIGPIPE, previous);
 }
 
 // The whole program on the pseudo-terminal, in a child that ignores SIGHUP
@@ -424,11 +426,15 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
     Screen s;
     t.Present(s);
     end();
+    // An ending signal ends the program from the reader, while the program
+    // goes on.
+    for (int i = 0; i < 100; ++i) ::usleep(20000);
     ::_exit(99);
   }
   std::string out = pty.ReadUntil([](const std::string& got) { return got.find(Renderer::kRestoreModes) != std::string::npos; });
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const ChildEnd ended = WaitOrKill(child, 5s);
+  ASSERT_TRUE(ended.in_time) << "still running 5 s later";
+  const int status = ended.status;
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
@@ -447,6 +453,111 @@ TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExcept
     *static_cast<volatile int*>(page) = 1;
   }, SIGSEGV);
   ExpectGivenBackWhenKilled([] { std::terminate(); }, SIGABRT);
+}
+
+}  // namespace
+}  // namespace quelbix
+
+namespace quelbix {
+namespace {
+
+// The units of the table rows among `rows` ("Number of units = 253  Unit
+// cost = ..."), in order.
+std::vector<long> TableUnits(const std::vector<std::string>& rows) {
+  constexpr std::string_view kStart = "Number of units =";
+  std::vector<long> units;
+  for (const std::string& row : rows)
+    if (row.starts_with(kStart) && row.find("Unit cost =") != std::string::npos)
+      units.push_back(std::strtol(row.c_str() + kStart.size(), nullptr, 10));
+  return units;
+}
+
+// A long table while the terminal is too small for a while: the table
+// waits (few bytes written), F1 pressed then is taken and its prompt shown
+// once the terminal is large again, and every row reaches the scrollback,
+// once, in order.
+TEST_F(TerminalTest, NoRowIsLostWhileTheTerminalIsTooSmall) {
+  constexpr long kRows = 20000;
+  Pty pty;
+  ASSERT_TRUE(pty.Open());
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pty.master);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    int status = 99;
+    F1Trap trap;
+    {
+      Terminal t(pty.slave, pty.slave, trap, kBce);
+      Console console(t, trap, &t);
+      Session session(console);
+      try {
+        RunMainMenu(session, kCalculations);
+      } catch (const ProgramExit& exit) {
+        status = exit.status;
+      }
+      t.Present(console.screen());
+      t.Close();
+    }
+    ::_exit(status);
+  }
+  ::close(pty.slave);
+  pty.slave = -1;
+  auto resize = [&](int cols, int rows) {
+    pty.Resize(cols, rows);
+    ::kill(child, SIGWINCH);  // not its controlling terminal: told by hand
+  };
+  std::string got;
+  ASSERT_TRUE(pty.ReadOnUntil(got, "Type choice:", 10));
+  pty.Type("3\r1\r1\r" + std::to_string(kRows) + "\r1\r10\r100\r.8\r10\r5\r50\r0\r");
+  ASSERT_TRUE(pty.ReadOnUntil(got, "Results:", 10));
+  resize(70, 18);
+  ASSERT_TRUE(pty.ReadOnUntil(got, "Please enlarge the terminal to 80x25 (now 70x18)", 5)) << testing::PrintToString(got.substr(got.size() - std::min<std::size_t>(got.size(), 300)));
+  std::string small;
+  std::string small_tail;
+  auto read_a_while = [&](std::string& into, std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd fd{pty.master, POLLIN, 0};
+      if (::poll(&fd, 1, 20) <= 0) continue;
+      char buffer[65536];
+      const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      into.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  read_a_while(small, 300ms);
+  pty.Type("\x1bOP");  // F1 while the table waits
+  read_a_while(small_tail, 500ms);
+  got += small + small_tail;
+  EXPECT_LT(small_tail.size(), 4096u) << "the table went on on a small terminal";
+  EXPECT_EQ(small_tail.find("Options:"), std::string::npos) << "the prompt on a small terminal";
+  resize(80, 25);
+  ASSERT_TRUE(pty.ReadOnUntil(got, "Options: 1.Continue, 2.Main Menu, 3.Exit >", 10));
+  pty.Type("1\r");
+  ASSERT_TRUE(pty.ReadOnUntil(got, "Try another set of data", 30));
+  pty.Type("n\r5\r");
+  got += pty.ReadUntil([](const std::string&) { return false; }, 5);
+  const ChildEnd ended = WaitOrKill(child, 5s);
+  ASSERT_TRUE(ended.in_time);
+  EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0) << ended.status;
+  // The whole session on a terminal of 80x25: the rows in the scrollback,
+  // then those still on the screen.
+  VtInterpreter vt(25, 80, ' ', true);
+  vt.Feed(got);
+  std::vector<std::string> rows = vt.History();
+  for (int row = 1; row <= 25; ++row) rows.push_back(vt.RowText(row));
+  const std::vector<long> units = TableUnits(rows);
+  ASSERT_FALSE(units.empty());
+  long expected = 1;
+  for (long unit : units) {
+    if (unit != expected) {
+      ADD_FAILURE() << "after row " << expected - 1 << " came row " << unit;
+      break;
+    }
+    ++expected;
+  }
+  EXPECT_EQ(expected - 1, kRows) << "rows in the scrollback and on the screen";
 }
 
 }  // namespace

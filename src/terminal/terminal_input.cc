@@ -1,0 +1,131 @@
+// The reader thread: keys in, and the signals' bytes from the self-pipe.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_modes.h"
+
+namespace quelbix {
+namespace {
+
+// The terminal's size; 80x25 where it cannot tell.
+void QuerySize(int in, int out, int& cols, int& rows) {
+  for (int fd : {out, in}) {
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      cols = size.ws_col;
+      rows = size.ws_row;
+      return;
+    }
+  }
+  cols = Screen::kCols;
+  rows = Screen::kRows;
+}
+
+}  // namespace
+
+void Terminal::ReadLoop() {
+  sigset_t stops{};
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
+  sigaddset(&stops, SIGTTOU);
+  ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  std::uint8_t buffer[512];
+  pollfd fds[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+  for (;;) {
+    int timeout = -1;
+    if (auto deadline = decoder.Deadline()) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+    int ready = ::poll(fds, 2, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      ready = 0;
+    }
+    auto now = KeyDecoder::Clock::now();
+    keys.clear();
+    if (fds[1].revents & POLLIN) {
+      char what[64];
+      ssize_t n;
+      while ((n = ::read(wake_read_, what, sizeof what)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+          switch (what[i]) {
+            case modes::kQuit: return;
+            case modes::kEnding: EndOnSignal(modes::EndingSignal());
+            case modes::kResized: OnResize(); break;
+            case modes::kContinued: OnContinue(); break;
+            case modes::kSuspend: Suspend(); break;
+            default: break;
+          }
+        }
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = ::read(in_, buffer, sizeof buffer);
+      if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i], now, keys);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        fds[0].fd = -1;  // stop watching it
+        Lose();
+      }
+    }
+    decoder.Tick(now, keys);
+    for (const Key& key : keys) Deliver(key);
+  }
+}
+
+void Terminal::Deliver(const Key& key) {
+  if (key.IsF1() && trap_.Catch()) {
+    WakeWaiters();  // a long table waiting on a small terminal lets the program take it
+    return;
+  }
+  if (key.code == KeyCode::kOther && key.ch == 0x1a) {  // Ctrl+Z
+    Suspend();
+    return;
+  }
+  std::lock_guard<std::mutex> lock(key_mutex_);
+  keys_.push_back(key);
+  key_ready_.notify_one();
+}
+
+void Terminal::WakeWaiters() {
+  std::lock_guard<std::mutex> lock(size_mutex_);
+  size_changed_.notify_all();
+}
+
+void Terminal::OnResize() {
+  int cols = 0;
+  int rows = 0;
+  QuerySize(in_, out_, cols, rows);
+  cols_ = cols;
+  rows_ = rows;
+  size_generation_.fetch_add(1);
+  WakeWaiters();
+  std::lock_guard<std::mutex> lock(key_mutex_);
+  keys_.push_back(Key::Of(KeyCode::kResize));
+  key_ready_.notify_one();
+}
+
+// The terminal is gone: the program's next poll ends it, and so does a wait
+// for a key (after the keys already read).
+void Terminal::Lose() {
+  trap_.MarkLost();
+  WakeWaiters();
+  std::lock_guard<std::mutex> lock(key_mutex_);
+  input_lost_ = true;
+  key_ready_.notify_all();
+}
+
+}  // namespace quelbix

@@ -1,0 +1,20 @@
+// Children that tests start: each waited for with a deadline, and killed
+// after it, so that no test waits for ever.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+
+namespace quelbix::test {
+
+struct ChildEnd {
+  bool in_time = false;  // it ended by itself before the deadline
+  int status = -1;       // as waitpid gives it
+};
+
+// Waits for `child` until `deadline` from now; after it, kills it with
+// SIGKILL and reaps it.
+ChildEnd WaitOrKill(pid_t child, std::chrono::milliseconds deadline);
+
+}  // namespace quelbix::test
