@@ -18,8 +18,9 @@ has taken in every byte before it.
       pause after each, for the screens they bring), then LAST, which
       starts the timed output. Keys: a group's text with "\\r" for Enter.
       The output's end: the moment the program waits for a key again
-      with nothing left to write (no thread running, none in a write, its
-      bytes written unchanged), polled every 0.2 ms. With --capture the
+      with nothing left to write (no thread running, none in a write or
+      waiting for room to write, its bytes written unchanged), polled
+      every 0.2 ms. With --capture the
       program's bytes go through this script into FILE as well, for
       replaying them with `cat` (the times of such a run are not kept).
 
@@ -106,8 +107,22 @@ def peak_kib(pid):
     return 0
 
 
+def waits_for_room(pid, call):
+    """Whether a poll() of the program's waits for room to write (POLLOUT)."""
+    if call[0] not in ("7", "271"):  # poll, ppoll
+        return False
+    try:
+        address, count = int(call[1], 16), int(call[2], 16)
+        with open(f"/proc/{pid}/mem", "rb") as mem:
+            mem.seek(address)
+            fds = mem.read(8 * min(count, 16))
+    except (OSError, ValueError):
+        return False
+    return any(int.from_bytes(fds[i + 4:i + 6], "little") & select.POLLOUT for i in range(0, len(fds), 8))
+
+
 def busy(pid):
-    """Whether a thread of the program runs or writes."""
+    """Whether a thread of the program runs, writes or waits for room to."""
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
     except FileNotFoundError:
@@ -118,7 +133,7 @@ def busy(pid):
                 call = f.read().split()
         except (FileNotFoundError, ProcessLookupError):
             continue
-        if not call or call[0] == "running" or call[0] in ("1", "20"):  # write, writev
+        if not call or call[0] == "running" or call[0] in ("1", "20") or waits_for_room(pid, call):  # write, writev
             return True
     return False
 
