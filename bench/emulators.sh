@@ -79,7 +79,8 @@ one() {
   local emu=$1 kind=$2 result="$WORK/result" r
   rm -f "$result"
   case $kind in
-    program) in_emulator "$emu" python3 "$here/tty_timer.py" --out "$result" program "$PROGRAM" $KEYS ;;
+    program) in_emulator "$emu" python3 "$here/tty_timer.py" --out "$result" --expect "$(stat -c %s "$WORK/replay-$emu")" \
+      program "$PROGRAM" $KEYS ;;
     capture) in_emulator "$emu" python3 "$here/tty_timer.py" --out "$result" program --capture "$WORK/replay-$emu" "$PROGRAM" $KEYS ;;
     cat) in_emulator "$emu" python3 "$here/tty_timer.py" --out "$result" cat "$TEXT" ;;
     replay) in_emulator "$emu" python3 "$here/tty_timer.py" --out "$result" replay "$WORK/replay-$emu" ;;

@@ -23,6 +23,8 @@ has taken in every byte before it.
       every 0.2 ms. With --capture the
       program's bytes go through this script into FILE as well, for
       replaying them with `cat` (the times of such a run are not kept).
+      With --expect BYTES (a captured run's), a run that ends with fewer
+      than 99 % of them written is an error: its end was taken too early.
 
 RESULT gets one line: "MS BYTES COLSxROWS", for the program also "CPU_MS
 PEAK_KIB" (the CPU time of all its threads in the timed output, its peak
@@ -221,6 +223,10 @@ def main():
     args = sys.argv[1:]
     out = args[args.index("--out") + 1]
     del args[args.index("--out"):args.index("--out") + 2]
+    expect = 0
+    if "--expect" in args:
+        expect = int(args[args.index("--expect") + 1])
+        del args[args.index("--expect"):args.index("--expect") + 2]
     capture = None
     if "--capture" in args:
         capture = args[args.index("--capture") + 1]
@@ -238,6 +244,8 @@ def main():
             extra = ""
         else:
             took, written, extra = run_program(args[1:], capture)
+            if written < 0.99 * expect:
+                raise RuntimeError(f"ended early, {written} of {expect} bytes written")
         result = f"{took * 1000:.1f} {written} {cols}x{rows}{extra}"
     except Exception as e:  # noqa: BLE001 - the reason goes to the result
         result = f"error {e}"

@@ -312,7 +312,7 @@ timed() {
   rm -f "$result"
   mapfile -t keys < <(table_keys 1 "$ROWS" 0)
   case $kind in
-    program) args=(program "$PROGRAM" "${keys[@]}") ;;
+    program) args=(--expect "$(stat -c %s "$WORK/replay-$term")" program "$PROGRAM" "${keys[@]}") ;;
     capture) args=(program --capture "$WORK/replay-$term" "$PROGRAM" "${keys[@]}") ;;
     cat) args=(cat "$WORK/table.txt") ;;
     replay) args=(replay "$WORK/replay-$term") ;;
