@@ -1,11 +1,15 @@
 # Thin wrapper around CMake.
 #   make, make run   the program alone (needs a C++20 compiler, CMake and make)
-#   make test        the tests, installing what they need first (scripts/deps.sh)
+#   make test        the tests, installing what they need first (scripts/deps.sh);
+#                    a summary, the full output in $(BUILD)/test.log
 #   make bench       the benchmarks;  make fuzz  the fuzz targets;  make soak  tmux sessions
 #   make figures     each headline figure against its goal, one line each, and which fall
-#                    short (scripts/figures.sh, under 2 minutes once built; exit status 0
+#                    short (scripts/figures.sh, about 5 minutes once built; exit status 0
 #                    unless a figure could not be measured)
 #   make install     an optimized, stripped program and its manual page under PREFIX
+#   make longest     the longest functions of the sources and the tests (scripts/longest_functions.py)
+#   make fuzz-coverage  the lines and branches the fuzz targets' seeds and findings reach
+#                    (fuzz/coverage.sh, in a build folder of its own)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
@@ -15,6 +19,7 @@ RELEASE_BUILD ?= build-release
 # `make fuzz`: clang++ with libFuzzer and the sanitizers, in a build folder of its own.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
+FUZZ_COVERAGE_BUILD ?= build-fuzz-coverage
 # `make soak`: sessions of the real program in tmux.
 SOAK_SESSIONS ?= 200
 # `make figures`: the program and the benchmarks in a build folder of their
@@ -23,7 +28,7 @@ FIGURES_BUILD ?= build-figures
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test bench clean install fuzz soak figures
+.PHONY: all build run test bench clean install fuzz soak figures longest fuzz-coverage
 
 all: build
 
@@ -41,13 +46,17 @@ run: build
 # CMake is configured when the build folder has no tests yet (never
 # configured, or configured before GoogleTest was there) and after deps.sh
 # installed something, so that CMake finds what came in; otherwise the
-# build folder's own checks suffice.
+# build folder's own checks suffice. scripts/test.sh keeps what the build
+# and CTest print in $(BUILD)/test.log and shows errors, warnings, the
+# failed tests' output and a summary.
 test:
 	@installed=$$(scripts/deps.sh tests) || exit 1; \
 	if [ -n "$$installed" ]; then echo "$$installed"; fi; \
-	if [ -n "$$installed" ] || [ ! -f $(BUILD)/CTestTestfile.cmake ]; then echo "$(CONFIGURE)"; $(CONFIGURE); fi
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	if [ -n "$$installed" ] || [ ! -f $(BUILD)/CTestTestfile.cmake ]; then \
+	  scripts/test.sh $(BUILD) $(JOBS) $(CONFIGURE); \
+	else \
+	  scripts/test.sh $(BUILD) $(JOBS); \
+	fi
 
 bench:
 	scripts/deps.sh bench
@@ -67,8 +76,17 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_TIME)
 
-soak: build
+fuzz-coverage:
+	scripts/deps.sh fuzz
+	fuzz/coverage.sh $(FUZZ_COVERAGE_BUILD) $(FUZZ_BUILD)
+
+longest:
+	scripts/longest_functions.py src tests --most 15
+
+# The soak takes the program's texts from quelbix_texts, built beside it.
+soak: $(BUILD)/CMakeCache.txt
 	scripts/deps.sh tests
+	cmake --build $(BUILD) --target quelbix quelbix_texts -j $(JOBS)
 	scripts/soak.sh $(BUILD)/quelbix $(SOAK_SESSIONS)
 
 figures:
@@ -78,4 +96,4 @@ figures:
 
 # Every build folder the Makefile and .ci/run make.
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(FUZZ_COVERAGE_BUILD) $(FIGURES_BUILD) build-asan build-tsan build-aarch64 build-libcxx

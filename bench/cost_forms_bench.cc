@@ -16,8 +16,8 @@ UnitCostInputs Parameters(float units, float rate, float interest) {
 void BM_UnitCost(benchmark::State& state, float units, float rate, float interest) {
   const UnitCostInputs in = Parameters(units, rate, interest);
   for (auto _ : state) {
-    UnitCostResult r = ComputeUnitCost(in);
-    benchmark::DoNotOptimize(r.UnitCost);
+    Figure UnitCost = ComputeUnitCost(in);
+    benchmark::DoNotOptimize(UnitCost);
   }
   state.SetItemsProcessed(state.iterations());
 }

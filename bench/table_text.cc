@@ -10,20 +10,21 @@
 
 #include "itemcost/unit_cost.h"
 #include "shell/number_format.h"
+#include "shell/texts.h"
 
 int main(int argc, char** argv) {
   using namespace quelbix;
   UnitCostInputs v{.ProductionRate = 10, .FirstUnitHours = 100, .SlopeParameter = 0.8f, .LaborRate = 10,
                    .MaterialCost = 5, .BurdenRatePercent = 50, .InterestRatePercent = 0};
   const float rows = argc > 1 ? std::strtof(argv[1], nullptr) : 100000.0f;
-  std::string out = "\nResults:\n--------\n\n";
+  std::string out = "\n" + std::string(texts::kResults) + "\n--------\n\n";
   for (float units = 1; units <= rows; units = units + 1.0f) {
     v.UnitsToProduce = units;
-    const Figure cost = ComputeUnitCost(v).UnitCost;
+    const Figure cost = ComputeUnitCost(v);
     out += "Number of units = " + PictureText("########", units) + "          Unit cost = " +
            PictureText("#####.##", cost.value) + "\n";
   }
-  out += "\nTry another set of data (Y/N) > ";
+  out += "\n" + std::string(texts::kTryAnother);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -33,6 +33,7 @@
 #include "shell/console.h"
 #include "shell/menu.h"
 #include "shell/session.h"
+#include "shell/texts.h"
 #include "terminal/terminal.h"
 #include "support/pty.h"
 
@@ -42,6 +43,15 @@ namespace {
 using namespace test;
 
 using Clock = std::chrono::steady_clock;
+
+// A terminal with UTF-8, with or without background-colour erase, and
+// nothing else described (nothing asked at the start).
+TerminalDescription Described(bool fills_erased) {
+  TerminalDescription d;
+  d.fills_erased = fills_erased;
+  d.utf8 = true;
+  return d;
+}
 
 // The program stopped answering: no figure can be had.
 void ReadUntil(const Pty& pty, std::string& got, std::string_view text) {
@@ -53,7 +63,7 @@ void Type(const Pty& pty, std::string_view keys) {
 }
 
 constexpr std::string_view kF1 = "\x1bOP";
-constexpr std::string_view kPromptEnd = "3.Exit";
+constexpr std::string_view kPromptEnd = texts::kOptionsPrompt;
 
 // The argument is the number of other threads spinning meanwhile: 0, or
 // one per core, so that the reader thread must win a busy machine.
@@ -67,7 +77,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     });
   Pty pty;
   F1Trap trap;
-  Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
+  Terminal terminal(pty.slave, pty.slave, trap, Described(true));
   Console console(terminal, trap, &terminal);
   std::thread program([&] {
     Session session(console);
@@ -106,7 +116,7 @@ void BM_F1ToOptionsPrompt(benchmark::State& state) {
     state.SetIterationTime(seconds);
     samples.push_back(seconds * 1000.0);
     Type(pty, "1\r");  // continue
-    ReadUntil(pty, got, "\x1b[K");  // the prompt line erased: busy again
+    ReadUntil(pty, got, "Busy");  // the screen cleared and written again: busy again
   }
   got.clear();
   Type(pty, kF1);
@@ -139,7 +149,7 @@ void BM_MainMenuBytes(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = state.range(0) != 0, .cursor_style_reset = {}, .utf8 = true});
+    Terminal terminal(pty.slave, pty.slave, trap, Described(state.range(0) != 0));
     Console console(terminal, trap, &terminal);
     std::thread program([&] {
       Session session(console);
@@ -149,7 +159,8 @@ void BM_MainMenuBytes(benchmark::State& state) {
       }
     });
     std::string got;
-    ReadUntil(pty, got, "Type choice:");
+    // The menu's prompt, up to its blank at the end, which a cleared row need not be sent.
+    ReadUntil(pty, got, texts::kChoicePrompt.substr(0, texts::kChoicePrompt.find_last_not_of(' ') + 1));
     ReadUntil(pty, got, "\x1b[?25h");
     bytes = static_cast<double>(terminal.BytesWritten());
     const Screen& menu = console.screen();  // still waiting: nothing changes it
@@ -191,7 +202,7 @@ void BM_ScrollingOutputBytesPerLine(benchmark::State& state) {
   for (auto _ : state) {
     Pty pty;
     F1Trap trap;
-    Terminal terminal(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
+    Terminal terminal(pty.slave, pty.slave, trap, Described(true));
     std::atomic<bool> stop{false};
     std::thread drain([&] { pty.Drain(stop); });
     {

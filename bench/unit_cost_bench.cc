@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -22,9 +23,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The number of units, or a thousandth of it with QUELBIX_BENCH_QUICK set
+// (the test suite's one brief run of every benchmark: the same code, no
+// figure worth reading).
+float Units(float units) {
+  static const bool quick = std::getenv("QUELBIX_BENCH_QUICK") != nullptr;
+  return quick ? units / 1000 : units;
+}
+
 // 10,000,000 units at 1 a period: periods 2 to 9,999,999 are middle ones.
 // A small interest rate keeps (1 + i)^k well inside the long double range.
-UnitCostInputs TenMillionPeriods() { return {10000000, 1, 100, 0.8f, 10, 5, 50, 0.001f}; }
+UnitCostInputs TenMillionPeriods() { return {Units(10000000), 1, 100, 0.8f, 10, 5, 50, 0.001f}; }
 
 // Answers every options prompt with "1" (continue) and notes when the
 // prompt first waits for a key after a press.
@@ -144,7 +153,7 @@ std::pair<double, double> FastestOfEach(int rounds, A&& a, B&& b) {
 // 1,000,000 units at 1 a period.
 WorkingValues MillionPeriods() {
   WorkingValues v;
-  v.UnitsToProduce = 1000000;
+  v.UnitsToProduce = Units(1000000);
   v.ProductionRate = 1;
   v.FirstUnitHours = 100;
   v.SlopeParameter = 0.8f;
@@ -213,9 +222,13 @@ void RunTable(const WorkingValues& values, const SweepSetting& sweep) {
   benchmark::DoNotOptimize(RunSensitivityTable(session, sweep));
 }
 
-SweepSetting Sweep(std::size_t choice, float LowerLimit, float UpperLimit, float StepSize) {
-  const CostParameter& swept = kCostParameters[choice - 1];
-  return {.swept = &swept, .LowerLimit = LowerLimit, .UpperLimit = UpperLimit, .StepSize = StepSize};
+// A sweep of the cost parameter of `swept`, found in the program's table.
+SweepSetting Sweep(float WorkingValues::*swept, float LowerLimit, float UpperLimit, float StepSize) {
+  const CostParameter* parameter = nullptr;
+  for (const CostParameter& p : kCostParameters)
+    if (p.entry.value == swept) parameter = &p;
+  if (parameter == nullptr) std::abort();  // no such cost parameter: no figure
+  return {.swept = parameter, .LowerLimit = LowerLimit, .UpperLimit = UpperLimit, .StepSize = StepSize};
 }
 
 // A 20-row table against its one row `alone`: the time of the table over
@@ -232,13 +245,14 @@ void TableAgainstOneRow(benchmark::State& state, const SweepSetting& table, cons
 
 // Labor rates 10 to 29 by 1 at 1,000,000 periods, against the first row.
 void BM_LaborRateTableAgainstOneRow(benchmark::State& state) {
-  TableAgainstOneRow(state, Sweep(5, 10, 29, 1), Sweep(5, 10, 10, 0));
+  TableAgainstOneRow(state, Sweep(&WorkingValues::LaborRate, 10, 29, 1), Sweep(&WorkingValues::LaborRate, 10, 10, 0));
 }
 BENCHMARK(BM_LaborRateTableAgainstOneRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Units 50,000 to 1,000,000 by 50,000 at 1 a period, against the last row.
 void BM_UnitsTableAgainstLastRow(benchmark::State& state) {
-  TableAgainstOneRow(state, Sweep(1, 50000, 1000000, 50000), Sweep(1, 1000000, 1000000, 0));
+  TableAgainstOneRow(state, Sweep(&WorkingValues::UnitsToProduce, Units(50000), Units(1000000), Units(50000)),
+                     Sweep(&WorkingValues::UnitsToProduce, Units(1000000), Units(1000000), 0));
 }
 BENCHMARK(BM_UnitsTableAgainstLastRow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -67,6 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   KeyDecoder woken;   // Ticks at every deadline, as the terminal's reader does
   KeyDecoder lazy;    // only ever fed
+  // With a description's keys (some of them where the common forms differ)
+  // and answers to the start-up questions still expected: only fed.
+  KeyDecoder described({{"\x1b[P", Key::Function(1)},
+                        {"\x1bOP", Key::Of(KeyCode::kDelete)},
+                        {"\x1b[2~", Key::Of(KeyCode::kInsert)},
+                        {"\x1b[[A", Key::Of(KeyCode::kHome)},
+                        {"\x1b[8$", Key::Of(KeyCode::kCtrlEnd)},
+                        {"\x1b[1;5F", Key::Of(KeyCode::kCtrlEnd)}});
+  described.ExpectAnswers();
+  std::vector<Key> described_keys;
   std::vector<Key> woken_keys, lazy_keys, step;
   Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
   bool esc_alone = false;  // the last byte was an Esc fed outside a sequence
@@ -101,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     step.clear();
     lazy.Feed(byte, now, step);
     woken.Feed(byte, now, woken_keys);
+    described.Feed(byte, now, described_keys);
 
     for (const Key& k : step)
       if (!ValidKey(k)) Fail("a key the program does not know", index);
@@ -146,12 +157,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   now += std::chrono::seconds(1);
   lazy.Tick(now, lazy_keys);
   woken.Tick(now, woken_keys);
-  if (lazy.Deadline() || woken.Deadline()) Fail("still waiting after a long pause", 0);
+  described.Tick(now, described_keys);
+  if (lazy.Deadline() || woken.Deadline() || described.Deadline()) Fail("still waiting after a long pause", 0);
+  for (const Key& k : described_keys)
+    if (!ValidKey(k)) Fail("a key the program does not know, with a description", 0);
   if (lazy_keys != woken_keys) Fail("waking at the deadline gave other keys than the next byte", 0);
   for (const Key& k : lazy_keys)
     if (!ValidKey(k)) Fail("a key the program does not know", 0);
   step.clear();
   lazy.Feed('z', now + std::chrono::seconds(1), step);
   if (step.size() != 1 || step[0] != Key::Char(U'z')) Fail("a character after a long pause was not itself", 0);
+  step.clear();
+  described.Feed('z', now + std::chrono::seconds(1), step);
+  if (step.size() != 1 || step[0] != Key::Char(U'z'))
+    Fail("a character after a long pause was not itself, with a description", 0);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "itemcost/unit_cost.h"
@@ -72,7 +73,6 @@ void MakeOrBuy(FuzzedDataProvider& in) {
   m.UnitsDemanded = TakeFloat(in, t);
   MakeBuyResult r = CompareMakeAndBuy(m);
   CheckFigure(r.ProgressExponent, "make-or-buy: exponent not finite", t);
-  CheckFigure(r.ExponentPlusOne, "make-or-buy: exponent plus one not finite", t);
   CheckFigure(r.FirstUnitCost, "make-or-buy: first unit cost not finite", t);
   CheckFigure(r.AverageUnitCost, "make-or-buy: average unit cost not finite", t);
   CheckFigure(r.TotalManufacturingCost, "make-or-buy: total manufacturing cost not finite", t);
@@ -110,7 +110,7 @@ void LaborHoursOf(FuzzedDataProvider& in) {
   const Result<LaborHours> r = ComputeLaborHours(unit, first, n.value);
   if (!r.HasValue()) return;
   const LaborHours& h = r.value;
-  if (!std::isfinite(h.ExponentPlusOne) || !std::isfinite(h.UnitLaborHours) || !std::isfinite(h.CumulativeHours) ||
+  if (!std::isfinite(h.UnitLaborHours) || !std::isfinite(h.CumulativeHours) ||
       !std::isfinite(h.CumulativeAverageHours))
     Fail("labor hours: a result not finite", t);
 }
@@ -136,9 +136,9 @@ void UnitCost(FuzzedDataProvider& in) {
   v.InterestRatePercent = TakeFloat(in, t);
   TakeFloat(in, t);  // an earlier exponent: the model no longer reads one
   if (LongLoop(v, t)) return;
-  const UnitCostResult r = ComputeUnitCost(v);
-  CheckFigure(r.UnitCost, "unit cost: not finite", t);
-  CheckFigure(r.ProgressExponent, "unit cost: exponent not finite", t);
+  const Figure UnitCost = ComputeUnitCost(v);
+  CheckFigure(UnitCost, "unit cost: not finite", t);
+  CheckFigure(ProgressExponentOf(v.SlopeParameter), "unit cost: exponent not finite", t);
 
   // The same row after an earlier row of a table, one parameter apart,
   // through the table's memo of period sums: the very same floats.
@@ -147,12 +147,11 @@ void UnitCost(FuzzedDataProvider& in) {
       &UnitCostInputs::SlopeParameter, &UnitCostInputs::LaborRate,      &UnitCostInputs::MaterialCost,
       &UnitCostInputs::BurdenRatePercent, &UnitCostInputs::InterestRatePercent};
   UnitCostInputs earlier = v;
-  earlier.*kSwept[in.ConsumeIntegral<std::uint8_t>() % 8] = TakeFloat(in, t);
+  earlier.*kSwept[in.ConsumeIntegral<std::uint8_t>() % std::size(kSwept)] = TakeFloat(in, t);
   if (LongLoop(earlier, t)) return;
   PeriodSumsMemo memo;
   ComputeUnitCost(earlier, nullptr, &memo);
-  const UnitCostResult again = ComputeUnitCost(v, nullptr, &memo);
-  if (!SameFigure(again.UnitCost, r.UnitCost) || !SameFigure(again.ProgressExponent, r.ProgressExponent))
+  if (!SameFigure(ComputeUnitCost(v, nullptr, &memo), UnitCost))
     Fail("unit cost: another result after an earlier row", t);
 }
 

@@ -19,7 +19,7 @@
 //   0x03 Ctrl+C       0x04 Delete  0x05 Insert        0x06 Left   0x07 Right
 //   0x08, 0x7f        Backspace    0x09 Tab           0x0b Home   0x0c End
 //   0x0e Ctrl+Left    0x0f Ctrl+Right   0x10 Ctrl+End 0x11 Up     0x12 Down
-//   0x13 F2           0x14 Ctrl+T  0x15 a resize      0x17 Ctrl+Break
+//   0x13 F2           0x14 Ctrl+T  0x15 a resize
 //   0x1b Esc          other controls: a key of no use
 //   0x80 to 0xff      a whole entry with its Enter, from the table below.
 #include <algorithm>
@@ -156,7 +156,13 @@ Watchdog& TheWatchdog() {
 // The checks are not part of the code under test: no coverage for them, so
 // that the fuzzer's features come from the program alone, and no sanitizer
 // (they only read what the program left, at every key).
+// (g++, which builds this target only to run it over its seeds, has no
+// coverage sanitizer to leave out.)
+#if defined(__clang__)
 #define QUELBIX_NOT_FUZZED __attribute__((no_sanitize("coverage", "address", "undefined")))
+#else
+#define QUELBIX_NOT_FUZZED
+#endif
 
 // The characters of the screen at the last look: a row that has not
 // changed since is not read again (at most keys only the entry's row has).
@@ -346,7 +352,6 @@ class FuzzKeyboard : public Keyboard {
       case 0x13: key(Key::Function(2)); break;
       case 0x14: key(Key::Of(KeyCode::kCtrlT)); break;
       case 0x15: key(Key::Of(KeyCode::kResize)); break;
-      case 0x17: key(Key::Of(KeyCode::kCtrlBreak)); break;
       case 0x1b: key(Key::Of(KeyCode::kEsc)); break;
       default: key(Key{KeyCode::kOther, b}); break;
     }

@@ -4,13 +4,16 @@
 # as root on a machine with apt-get (Debian and its kin). Otherwise it names
 # what is missing and the command that installs it, in one line, and fails.
 #
-#   scripts/deps.sh tests   GoogleTest, tmux and GNU screen (make test, make soak)
+#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm and xdotool (make test,
+#                           make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
 #   scripts/deps.sh figures Google Benchmark, tmux, Python 3, Xvfb and xterm
 #                           (make figures: the table in a real xterm too)
 #   scripts/deps.sh aarch64 the aarch64 cross compiler, qemu-user and
 #                           GoogleTest's sources (scripts/aarch64.sh)
+#   scripts/deps.sh libcxx  clang++, libc++ and libc++abi and GoogleTest's
+#                           sources (scripts/libcxx.sh)
 #   scripts/deps.sh ci      all of them, and CMake and g++ (.ci/run)
 #
 # Prints nothing when everything is there.
@@ -40,6 +43,10 @@ want_tests() {
   have_header gtest/gtest.h || missing+=(libgtest-dev)
   have_command tmux || missing+=(tmux)
   have_command screen || missing+=(screen)
+  # the end-to-end test in a real xterm under a virtual X server
+  have_command Xvfb || missing+=(xvfb)
+  have_command xterm || missing+=(xterm)
+  have_command xdotool || missing+=(xdotool)
 }
 want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
 want_figures() {
@@ -54,6 +61,19 @@ want_figures() {
 want_aarch64() {
   have_command aarch64-linux-gnu-g++ || missing+=(g++-aarch64-linux-gnu)
   have_command qemu-aarch64 || missing+=(qemu-user)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+}
+# libc++ and libc++abi come in packages named after clang's major version
+# too (libc++-14-dev, libc++abi-14-dev).
+want_libcxx() {
+  if ! have_command clang++; then
+    missing+=(clang)
+    return
+  fi
+  local version
+  version=$(clang++ -dumpversion | cut -d. -f1)
+  [ -f "/usr/lib/llvm-$version/include/c++/v1/vector" ] || missing+=("libc++-$version-dev")
+  [ -f "/usr/lib/llvm-$version/lib/libc++abi.so" ] || missing+=("libc++abi-$version-dev")
   [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
 }
 want_fuzz() {
@@ -71,6 +91,7 @@ case "$what" in
   figures) purpose="The figures"; want_figures ;;
   fuzz) purpose="The fuzz targets"; want_fuzz ;;
   aarch64) purpose="The aarch64 build"; want_aarch64 ;;
+  libcxx) purpose="The libc++ build"; want_libcxx ;;
   ci)
     purpose="CI and all its checks"
     have_command cmake || missing+=(cmake)
@@ -79,9 +100,10 @@ case "$what" in
     want_figures
     want_fuzz
     want_aarch64
+    want_libcxx
     ;;
   *)
-    echo "usage: $0 tests|bench|figures|fuzz|aarch64|ci" >&2
+    echo "usage: $0 tests|bench|figures|fuzz|aarch64|libcxx|ci" >&2
     exit 2
     ;;
 esac
@@ -98,9 +120,10 @@ install() {
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 install
-# clang's runtime can only be named once clang itself is there.
-if [ "$what" = fuzz ] || [ "$what" = ci ]; then
+# clang's runtime and libc++ can only be named once clang itself is there.
+if [ "$what" = fuzz ] || [ "$what" = libcxx ] || [ "$what" = ci ]; then
   missing=()
-  want_fuzz
+  [ "$what" = libcxx ] || want_fuzz
+  [ "$what" = fuzz ] || want_libcxx
   [ ${#missing[@]} -eq 0 ] || install
 fi

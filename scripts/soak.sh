@@ -38,8 +38,9 @@ TIME_BOUND=${SOAK_TIME_BOUND:-90}   # seconds for one session, start to end
 . "$(dirname "$0")/../tests/e2e/lib.sh" "$1"
 echo "set -g history-limit 0" >>"$WORK/tmux.conf"
 
-OPTIONS_PROMPT="Options: 1.Continue, 2.Main Menu, 3.Exit > "
-KEY_LINE="1       2       3       4       5       6       7       8       9       10"
+# The prompt with its blank at the end, as the rows are read here (lib.sh
+# gives the program's texts without it).
+OPTIONS_PROMPT=$(texts_tool options-prompt)
 ENDINGS=(choice5 option3 ctrlc sigterm)
 
 # ---- one session; runs in a subshell of its own --------------------------------
@@ -95,7 +96,7 @@ EOF
   at_menu_choice() {
     local pos
     pos=$("${TMUX_CMD[@]}" display -p -t "$t" '#{cursor_x} #{cursor_y}' 2>/dev/null) || return 1
-    [ "$pos" = "29 18" ] && screen | sed -n 19p | grep -q '^ ║              Type choice: *║$'
+    [ "$pos" = "29 18" ] && screen | sed -n 19p | grep -q "^ ║              $CHOICE_PROMPT *║\$"
   }
   # wait_for SECONDS CONDITION...: polls the screen until the condition
   # holds or the session has ended; false after SECONDS.
@@ -178,9 +179,9 @@ EOF
     # At an entry it stops the program at once; in a long computation it
     # waits in the queue, and F1 brings the entry that takes it.
     sk C-c
-    if ! wait_for 5 eval 'screen | grep -q "Hit any key to return to system"'; then
+    if ! wait_for 5 eval 'screen | grep -qF -- "$HIT_ANY_KEY"'; then
       ended || sk F1
-      wait_for $((TIME_BOUND)) eval 'screen | grep -q "Hit any key to return to system"'
+      wait_for $((TIME_BOUND)) eval 'screen | grep -qF -- "$HIT_ANY_KEY"'
     fi
     ended || sk x
   else

@@ -12,7 +12,7 @@ void WriteTitle(Console& con) {
   WriteHeading(con, 2, 15, "Item Cost Calculation and Sensitivity Analysis");
 }
 
-// The parameter list, until one of the whole numbers 1 to 8 is chosen. Below
+// The parameter list, until the number of one of them is chosen. Below
 // a table it starts where the table ended, without the title.
 const CostParameter& ChooseSweptParameter(Session& s, bool below_table) {
   Console& con = s.console();

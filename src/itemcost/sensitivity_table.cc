@@ -4,6 +4,7 @@
 
 #include "itemcost/unit_cost.h"
 #include "shell/domain_messages.h"
+#include "shell/texts.h"
 
 namespace quelbix {
 namespace {
@@ -29,7 +30,7 @@ Figure RowUnitCost(Session& s, PeriodSumsMemo& memo) {
   const UnitCostInputs inputs = CostInputs(s.values());
   const Figure exponent = ProgressExponentOf(inputs.SlopeParameter);
   if (exponent.HasValue()) s.Store(&WorkingValues::ProgressExponent, exponent.value);
-  return ComputeUnitCost(inputs, &s, &memo).UnitCost;
+  return ComputeUnitCost(inputs, &s, &memo);
 }
 
 void WriteRow(Console& con, const SweepSetting& sweep, float SweptValue, const Figure& UnitCost) {
@@ -79,7 +80,7 @@ bool RunSensitivityTable(Session& s, const SweepSetting& sweep) {
   Console& con = s.console();
   con.ClearScreen();
   con.WriteEmptyLine();
-  con.WriteText("Results:", true);
+  con.WriteText(texts::kResults, true);
   con.WriteText("--------", true);
   con.WriteEmptyLine();
 

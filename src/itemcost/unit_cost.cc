@@ -186,26 +186,18 @@ Figure CountPeriods(float UnitsToProduce, float ProductionRate) {
   return Figure{static_cast<float>(floorl(quotient + 1.0L))};
 }
 
-UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
-  UnitCostResult out;
-  out.ProgressExponent = ProgressExponentOf(in.SlopeParameter);
-  if (!out.ProgressExponent.HasValue()) {
-    out.UnitCost = Figure::None(out.ProgressExponent.reason);
-    return out;
-  }
-  const float n = out.ProgressExponent.value;
+Figure ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint, PeriodSumsMemo* memo) {
+  const Figure exponent = ProgressExponentOf(in.SlopeParameter);
+  if (!exponent.HasValue()) return exponent;
+  const float n = exponent.value;
   const Common c{in, ExponentPlusOneOf(n), static_cast<float>(in.InterestRatePercent / 100.0L)};
   // The hours are counted from 0 units: at n + 1 = 0 (a slope of .5) the
   // formulas divide by 0, and below it the area under the curve from 0 has
   // no value, although the formulas would give a number.
-  if (!(c.ExponentPlusOne > 0.0f)) {
-    out.UnitCost = Figure::None(c.ExponentPlusOne == 0.0f ? Reason::kSlopeIsHalf : Reason::kSlopeBelowHalf);
-  } else if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) {
-    out.UnitCost = UndiscountedUnitCost(c, n);
-  } else {
-    out.UnitCost = Discounted(c, checkpoint, memo);
-  }
-  return out;
+  if (!(c.ExponentPlusOne > 0.0f))
+    return Figure::None(c.ExponentPlusOne == 0.0f ? Reason::kSlopeIsHalf : Reason::kSlopeBelowHalf);
+  if (!(in.ProductionRate < in.UnitsToProduce && in.InterestRatePercent > 0.0f)) return UndiscountedUnitCost(c, n);
+  return Discounted(c, checkpoint, memo);
 }
 
 }  // namespace quelbix

@@ -23,11 +23,6 @@ struct UnitCostInputs {
   float InterestRatePercent = 0.0f;  // I, % per period
 };
 
-struct UnitCostResult {
-  Figure ProgressExponent;  // n = ln(PHI) / ln(2); none for a slope of 0 or below
-  Figure UnitCost;
-};
-
 // The sums of the discounted form over the periods computed so far.
 struct PeriodSums {
   float DiscountFactors = 0.0f;  // D: the sum of the period factors 1 / (1 + i)^k
@@ -73,7 +68,9 @@ class PeriodSumsMemo {
 // discounted form's loop over the middle periods passes `checkpoint`, if
 // given, in every round: it is the one step whose length has no bound.
 // `memo`, if given, carries period sums from call to call (see above).
-UnitCostResult ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint = nullptr,
+// The result is the unit cost; its exponent n is ProgressExponentOf the
+// slope, which a caller that keeps it takes from there.
+Figure ComputeUnitCost(const UnitCostInputs& in, LoopCheckpoint* checkpoint = nullptr,
                                PeriodSumsMemo* memo = nullptr);
 
 // The number of production periods of `ProductionRate` units for

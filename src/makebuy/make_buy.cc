@@ -1,6 +1,7 @@
 #include "makebuy/make_buy.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -52,7 +53,7 @@ constexpr Entry kEntries[] = {
      .entry_prompt = "Number of units demanded (input 0 if unknown) =  ",
      .rule = {.accepts = [](float demand) { return demand >= 0.0f; }, .wanted = "a demand of 0 or above"}},
 };
-static_assert(std::ranges::all_of(kEntries, ArrowFits));
+static_assert(std::all_of(std::begin(kEntries), std::end(kEntries), ArrowFits));
 
 void InputScreen(Session& s) {
   Console& con = s.console();

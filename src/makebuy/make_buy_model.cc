@@ -65,14 +65,14 @@ MakeBuyResult CompareMakeAndBuy(const MakeBuyInputs& in) {
   MakeBuyResult r;
   r.ProgressExponent = ProgressExponentOf(in.SlopeParameter);
   const Figure& n = r.ProgressExponent;
-  r.ExponentPlusOne = n.HasValue() ? Figure{ExponentPlusOneOf(n.value)} : Figure::None(n.reason);
+  const Figure ExponentPlusOne = n.HasValue() ? Figure{ExponentPlusOneOf(n.value)} : Figure::None(n.reason);
   r.FirstUnitCost = FirstUnitCostOf(in);
 
   r.DemandKnown = in.UnitsDemanded != 0.0f;
   if (r.DemandKnown) {
     // One unit costs what the first one costs; this replaces the average
     // also where the average itself has no value.
-    r.AverageUnitCost = in.UnitsDemanded == 1.0f ? FirstUnitCostOf(in) : AverageUnitCostOf(in, n, r.ExponentPlusOne);
+    r.AverageUnitCost = in.UnitsDemanded == 1.0f ? FirstUnitCostOf(in) : AverageUnitCostOf(in, n, ExponentPlusOne);
     r.TotalManufacturingCost =
         r.AverageUnitCost.HasValue()
             ? Stored(static_cast<Long>(r.AverageUnitCost.value) * static_cast<Long>(in.UnitsDemanded))
@@ -85,7 +85,7 @@ MakeBuyResult CompareMakeAndBuy(const MakeBuyInputs& in) {
   if (n.HasValue() && n.value > 0.0f) r.CheaperBelowBreakeven = MakeBuyOption::kManufacture;
 
   // Halves round up, on every pass.
-  r.BreakevenQuantity = UnroundedBreakeven(in, n, r.ExponentPlusOne);
+  r.BreakevenQuantity = UnroundedBreakeven(in, n, ExponentPlusOne);
   if (r.BreakevenQuantity.HasValue()) r.BreakevenQuantity = Stored(floorl(static_cast<Long>(r.BreakevenQuantity.value) + 0.5L));
   return r;
 }

@@ -21,10 +21,10 @@ enum class MakeBuyOption { kPurchase, kManufacture };
 
 struct MakeBuyResult {
   Figure ProgressExponent;  // n = ln(PHI) / ln(2)
-  Figure ExponentPlusOne;
   Figure FirstUnitCost;
   // The demand is known (not 0); the average and the totals exist only then.
   bool DemandKnown = false;
+  // Not shown, but stored: the total is this float times the demand.
   Figure AverageUnitCost;
   Figure TotalManufacturingCost;
   Figure TotalPurchasingCost;

@@ -5,6 +5,7 @@
 #include "progress/progress_model.h"
 #include "shell/answers.h"
 #include "shell/domain_messages.h"
+#include "shell/results.h"
 
 namespace quelbix {
 namespace {
@@ -24,7 +25,7 @@ constexpr Entry kSlopeParameter{.value = &WorkingValues::SlopeParameter,
                                 .entry_prompt = "Slope parameter of the MPF (in decimal) = "};
 static_assert(ArrowFits(kFirstUnitHours) && ArrowFits(kSlopeParameter));
 
-void WriteHeading(Console& con) {
+void StartInputScreen(Console& con) {
   con.ClearScreen();
   WriteHeading(con, 2, 25, "Calculation of Direct Labor Hours");
   con.WriteEmptyLine();
@@ -60,7 +61,7 @@ void ComputeAndWrite(Session& s, float UnitNumber) {
 
 void CalculateDirectLaborHours(Session& s) {
   for (;;) {
-    WriteHeading(s.console());
+    StartInputScreen(s.console());
     ReadInputs(s);
 
     for (;;) {

@@ -8,6 +8,7 @@
 #include "progress/progress_model.h"
 #include "shell/answers.h"
 #include "shell/domain_messages.h"
+#include "shell/results.h"
 
 namespace quelbix {
 namespace {
@@ -19,7 +20,7 @@ struct ObservedPoints {
   std::array<float, kMaxDataPoints + 1> ObservedHours{};
 };
 
-void WriteHeading(Console& con) {
+void StartInputScreen(Console& con) {
   con.ClearScreen();
   WriteHeading(con, 2, 22, "MPF Determination From Empirical Data");
   con.WriteEmptyLine();
@@ -78,7 +79,7 @@ void DetermineMpfFromData(Session& s) {
   Console& con = s.console();
   ObservedPoints points;
   for (;;) {
-    WriteHeading(con);
+    StartInputScreen(con);
     const float DataPointCount = ReadDataPointCount(s);
 
     con.WriteEmptyLine();

@@ -90,8 +90,8 @@ Result<LaborHours> ComputeLaborHours(float UnitNumber, float FirstUnitHours, flo
   LaborHours h;
   const Long unit = static_cast<Long>(UnitNumber);
   const Long first_unit = static_cast<Long>(FirstUnitHours);
-  h.ExponentPlusOne = ExponentPlusOneOf(ProgressExponent);
-  const Long power = static_cast<Long>(h.ExponentPlusOne);
+  const float ExponentPlusOne = ExponentPlusOneOf(ProgressExponent);
+  const Long power = static_cast<Long>(ExponentPlusOne);
 
   const Figure unit_hours = Stored(powl(unit, static_cast<Long>(ProgressExponent)) * first_unit);
   if (!unit_hours.HasValue()) return Hours::None(unit_hours.reason);
@@ -100,7 +100,7 @@ Result<LaborHours> ComputeLaborHours(float UnitNumber, float FirstUnitHours, flo
   // The integral of T1 u^n from u = .5 to u = X + .5, in the stated order.
   // At n + 1 = 0 (a slope of .5) the formula divides 0 by 0; its limit, the
   // integral of T1 / u, is T1 ln((X + .5) / .5).
-  const bool at_half = h.ExponentPlusOne == 0.0f;
+  const bool at_half = ExponentPlusOne == 0.0f;
   const Figure cumulative =
       at_half ? Stored(logl((unit + 0.5L) / 0.5L) * first_unit)
               : Stored((powl(unit + 0.5L, power) - powl(0.5L, power)) * first_unit / power);

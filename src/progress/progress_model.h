@@ -38,7 +38,6 @@ Result<MpfFit> FitMpf(std::span<const float> ObservedUnits, std::span<const floa
 // ---- Labor hours of a unit ----------------------------------------------
 
 struct LaborHours {
-  float ExponentPlusOne = 0.0f;
   float UnitLaborHours = 0.0f;
   float CumulativeHours = 0.0f;
   float CumulativeAverageHours = 0.0f;

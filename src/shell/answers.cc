@@ -4,11 +4,12 @@
 
 #include "shell/domain_messages.h"
 #include "shell/number_format.h"
+#include "shell/texts.h"
 
 namespace quelbix {
 namespace {
 
-constexpr std::string_view kChangeQuestion = "<== Change it? (Y/N) > ";
+constexpr std::string_view kChangeQuestion = texts::kChangeIt;
 
 // The first `cut` characters of the number text of `value` where they drop
 // only digits after the decimal point and keep one of its digits that is not
@@ -68,7 +69,7 @@ void KeepOrChange(Session& s, const Entry& entry) {
 bool AskTryAnother(Session& s, int empty_lines) {
   for (;;) {
     for (int i = 0; i < empty_lines; ++i) s.console().WriteEmptyLine();
-    const YesNo answer = YesNoAnswer(s.ReadText("Try another set of data (Y/N) > "));
+    const YesNo answer = YesNoAnswer(s.ReadText(texts::kTryAnother));
     if (answer != YesNo::kNeither) return answer == YesNo::kYes;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "shell/line_editor.h"
 #include "shell/number_format.h"
+#include "shell/texts.h"
 
 namespace quelbix {
 namespace {
@@ -124,10 +125,10 @@ std::vector<EntryValue> Console::ReadEntry(std::string_view prompt,
     }
     screen_.LineEnd();
     if (parsed.status == ParsedEntry::Status::kOverflow) {
-      Put("Overflow");
+      Put(texts::kOverflow);
       screen_.LineEnd();
     }
-    Put("Redo from start");
+    Put(texts::kRedoFromStart);
     screen_.LineEnd();
   }
 }
@@ -158,19 +159,19 @@ std::string Console::EditLine() {
       case LineEditor::Outcome::kContinue: break;
       case LineEditor::Outcome::kBeep: Beep(); break;
       case LineEditor::Outcome::kDone: return editor.Text();
-      case LineEditor::Outcome::kBreak: Break(key.code == KeyCode::kCtrlC, editor);
+      case LineEditor::Outcome::kBreak: Break(editor);
     }
   }
 }
 
-// Ctrl+C or Ctrl+Break: "*Break*", then one key, then the end. The screen
+// Ctrl+C: "*Break*" after the line, then one key, then the end. The screen
 // stays as it is.
-void Console::Break(bool to_end, LineEditor& editor) {
+void Console::Break(LineEditor& editor) {
   StartEnding();
-  if (to_end) editor.MoveScreenCursorToEnd();
-  Put("*Break*");
+  editor.MoveScreenCursorToEnd();
+  Put(texts::kBreak);
   screen_.LineEnd();
-  Put("Hit any key to return to system");
+  Put(texts::kHitAnyKey);
   trap_.Disarm();  // F1 counts as "any key" here
   NextKey();
   screen_.LineEnd();

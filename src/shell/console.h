@@ -25,7 +25,8 @@ struct ProgramExit {
   int status = 0;
 };
 
-// The exit status after Ctrl+C or Ctrl+Break: the shell's usual code for a
+// The exit status after Ctrl+C (Ctrl+Break too, where the terminal sends it
+// as Ctrl+C): the shell's usual code for a
 // program stopped by the interrupt key.
 inline constexpr int kBreakExitStatus = 130;
 
@@ -110,7 +111,7 @@ class Console {
   void PresentIfStale();
   std::string EditLine();
   Key NextKey();
-  [[noreturn]] void Break(bool to_end, class LineEditor& editor);
+  [[noreturn]] void Break(class LineEditor& editor);
 
   Screen screen_;
   Keyboard& keyboard_;

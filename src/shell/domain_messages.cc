@@ -22,18 +22,4 @@ std::string_view ReasonText(Reason why) {
   return "the result is beyond the range of numbers";
 }
 
-void WriteResults(Console& con, Reason why, std::initializer_list<ResultLine> lines) {
-  con.WriteEmptyLine();
-  con.WriteText("Results:", true);
-  con.WriteEmptyLine();
-  if (why != Reason::kNone) {
-    con.WriteText(NoResultLine(why), true);
-    return;
-  }
-  for (const ResultLine& line : lines) {
-    con.WriteText(line.label, false);
-    con.WriteNumber(line.value, true);
-  }
-}
-
 }  // namespace quelbix

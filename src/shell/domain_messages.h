@@ -6,11 +6,9 @@
 // say it, in one line of the screen.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "shell/console.h"
 #include "shell/numeric.h"
 
 namespace quelbix {
@@ -27,16 +25,5 @@ std::string_view ReasonText(Reason why);
 // The line written in place of results that have no value; the dialogue
 // then goes on to its next question.
 inline std::string NoResultLine(Reason why) { return "No result: " + std::string(ReasonText(why)) + "."; }
-
-// One result line: its label, then the number, so that the numbers of lines
-// with labels of one length begin in one column.
-struct ResultLine {
-  std::string_view label;
-  float value;
-};
-
-// An empty line, "Results:" and an empty line; then the result lines, or
-// the one line that says why there are none (`why` is not kNone).
-void WriteResults(Console& con, Reason why, std::initializer_list<ResultLine> lines);
 
 }  // namespace quelbix

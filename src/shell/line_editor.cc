@@ -176,7 +176,6 @@ LineEditor::Outcome LineEditor::Feed(const Key& key) {
       screen_.LineEnd();
       return Outcome::kDone;
     case KeyCode::kCtrlC:
-    case KeyCode::kCtrlBreak:
       screen_.SetInsertCursor(false);
       return Outcome::kBreak;
     default:

@@ -16,7 +16,7 @@ class LineEditor {
   enum class Outcome {
     kContinue,  // keep feeding keys
     kDone,      // Enter: the line is ended, cursor at column 1 below it
-    kBreak,     // Ctrl+C or Ctrl+Break
+    kBreak,     // Ctrl+C
     kBeep,      // the key was refused with a beep
   };
 

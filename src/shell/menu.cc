@@ -1,5 +1,8 @@
 #include "shell/menu.h"
 
+#include <string>
+
+#include "shell/texts.h"
 
 namespace quelbix {
 namespace {
@@ -7,6 +10,15 @@ namespace {
 constexpr int kFrameColour = kLightGreen;
 constexpr int kTitleColour = kLightRed;
 constexpr int kTextColour = kWhite;
+
+// The choices: one a calculation, from row 9 on every other row, then the
+// exit, then the prompt for the choice two rows below it.
+constexpr int kFirstChoiceRow = 9;
+constexpr int kChoiceColumn = 17;
+constexpr int kExitChoice = static_cast<int>(Calculations::extent) + 1;
+constexpr int kExitRow = kFirstChoiceRow + 2 * (kExitChoice - 1);
+constexpr int kPromptRow = kExitRow + 2;
+static_assert(kPromptRow < 23, "the choices fit inside the frame");
 
 void FrameCharacter(Console& con, int row, int col, char cp437, bool end_line = false) {
   con.MoveCursor(row, col);
@@ -36,34 +48,34 @@ void MenuPass(Session& s, Calculations calculations) {
   DrawFrame(con);
   con.MoveCursor(5, 30);
   con.SetForeground(kTitleColour);
-  con.WriteText("Q U E L B I X   2.0", true);
+  con.WriteText(texts::kTitle, true);
   con.WriteEmptyLine();
   con.SetForeground(kTextColour);
   s.Checkpoint();
   ArmF1Trap(s);
-  con.MoveCursor(7, 17);
-  con.WriteText("Functions:", true);
-  int row = 9;
+  con.MoveCursor(7, kChoiceColumn);
+  con.WriteText(texts::kFunctions, true);
+  int row = kFirstChoiceRow;
   for (const Calculation& calculation : calculations) {
-    con.MoveCursor(row, 17);
+    con.MoveCursor(row, kChoiceColumn);
     con.WriteText(calculation.menu_line, true);
     row += 2;
   }
-  con.MoveCursor(row, 17);
-  con.WriteText("5. Exit program", true);
+  con.MoveCursor(kExitRow, kChoiceColumn);
+  con.WriteText(std::to_string(kExitChoice) + ". " + std::string(texts::kExitProgram), true);
 
   float MenuChoice = 0.0f;
   do {
-    con.MoveCursor(19, 17);
-    MenuChoice = s.ReadNumber("Type choice: ");
-  } while (MenuChoice < 1.0f || MenuChoice > 5.0f);
+    con.MoveCursor(kPromptRow, kChoiceColumn);
+    MenuChoice = s.ReadNumber(texts::kChoicePrompt);
+  } while (MenuChoice < 1.0f || MenuChoice > static_cast<float>(kExitChoice));
   con.WriteEmptyLine();
 
   // Exact comparisons: 2.5 runs nothing and the menu is drawn again.
   for (std::size_t choice = 1; choice <= calculations.size(); ++choice)
     if (MenuChoice == static_cast<float>(choice)) calculations[choice - 1].run(s);
   s.Checkpoint();
-  if (MenuChoice == 5.0f) ExitProgram(s);
+  if (MenuChoice == static_cast<float>(kExitChoice)) ExitProgram(s);
 }
 
 }  // namespace

@@ -15,9 +15,4 @@ std::string NumberText(float value);
 // before the point: "   12.35", "%123456792".
 std::string PictureText(std::string_view picture, float value);
 
-// Where both start: the magnitude's exact binary value rounded to 16
-// significant digits, as "d.ddddddddddddddde+XX" (as printf's "%.15e"
-// writes it).
-std::string DecimalExpansion(float value);
-
 }  // namespace quelbix

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/texts.h"
+
 namespace quelbix {
 
 Screen::Screen() { DrawKeyLine(); }
@@ -89,20 +91,10 @@ void Screen::SetKeyLine(bool on) {
   ++changes_;
 }
 
-// "1", seven blanks, "2", seven blanks, ... "10", six blanks: the ten keys
-// in cells of 8 columns, with blank labels.
+// texts::kKeyLine, in the default colour.
 void Screen::DrawKeyLine() {
-  for (int c = 1; c <= kCols; ++c) cells_[Index(kRows, c)] = Cell{};
-  if (!key_line_on_) return;
-  for (int key = 1; key <= 10; ++key) {
-    int col = (key - 1) * 8 + 1;
-    if (key < 10) {
-      cells_[Index(kRows, col)].ch = static_cast<std::uint8_t>('0' + key);
-    } else {
-      cells_[Index(kRows, col)].ch = '1';
-      cells_[Index(kRows, col + 1)].ch = '0';
-    }
-  }
+  for (int c = 1; c <= kCols; ++c)
+    cells_[Index(kRows, c)] = Cell{key_line_on_ ? static_cast<std::uint8_t>(texts::kKeyLine[c - 1]) : std::uint8_t{' '}};
 }
 
 std::string Screen::RowText(int row) const {

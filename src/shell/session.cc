@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include "shell/texts.h"
+
 namespace quelbix {
 
 Session::Session(Console& c) : console_(c) {
@@ -51,7 +53,7 @@ void RunOptionsPrompt(Session& s) {
   DisarmF1Trap(s);
   float OptionChoice = 0.0f;
   do {
-    OptionChoice = s.console().ReadNumber("Options: 1.Continue, 2.Main Menu, 3.Exit > ");
+    OptionChoice = s.console().ReadNumber(texts::kOptionsPrompt);
   } while (OptionChoice < 1.0f || OptionChoice > 3.0f);
   if (OptionChoice == 2.0f) throw ReturnToMainMenu{};
   if (OptionChoice == 3.0f) ExitProgram(s);

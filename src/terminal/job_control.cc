@@ -58,6 +58,7 @@ void Terminal::ResumeInFront() {
   handled_continues_ = modes::Continues();
   modes::TakeRaw();
   suspended_ = false;
+  resumed_ = true;  // the shell moved the cursor: nothing to measure from
   writer_->Resume();
   OnResize();  // the size may have changed; the next update draws everything
 }

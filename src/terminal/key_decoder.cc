@@ -87,9 +87,13 @@ void KeyDecoder::StartSequence(State state, bool alt) {
   param_len_ = 0;
   overlong_ = false;
   intermediate_ = false;
+  raw_[0] = kEscByte;
+  raw_[1] = state == State::kCsi ? '[' : 'O';
+  raw_len_ = 2;
 }
 
 void KeyDecoder::Collect(std::uint8_t byte) {
+  if (raw_len_ < static_cast<int>(raw_.size())) raw_[static_cast<std::size_t>(raw_len_++)] = byte;
   if (param_len_ < static_cast<int>(param_.size())) {
     param_[static_cast<std::size_t>(param_len_++)] = byte;
   } else {
@@ -142,7 +146,35 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
     case State::kSs3: return InSs3(byte, keys);
     case State::kLinuxF: return InLinuxF(byte, keys);
     case State::kUtf8: return InUtf8(byte, keys);
+    case State::kAnswer:
+    case State::kAnswerEsc: return InAnswer(byte);
   }
+}
+
+// A report of a setting, up to its string terminator (Esc \\ or BEL); a
+// control string cut short by the Esc delay is dropped with it.
+void KeyDecoder::InAnswer(std::uint8_t byte) {
+  if (state_ == State::kAnswerEsc) {
+    state_ = byte == '\\' ? State::kGround : State::kAnswer;
+  } else if (byte == kEscByte) {
+    state_ = State::kAnswerEsc;
+  } else if (byte == 0x07) {
+    state_ = State::kGround;
+  }
+}
+
+bool KeyDecoder::Described(std::uint8_t final_byte, std::vector<Key>& keys) {
+  if (described_.empty() || raw_len_ >= static_cast<int>(raw_.size())) return false;
+  raw_[static_cast<std::size_t>(raw_len_++)] = final_byte;
+  const std::string_view raw(reinterpret_cast<const char*>(raw_.data()), static_cast<std::size_t>(raw_len_));
+  for (const DescribedKey& d : described_) {
+    if (d.sequence != raw) continue;
+    // With Alt (an Esc before it) a function key is still that key; any
+    // other key is one the program has no use for.
+    keys.push_back(alt_ && d.key.code != KeyCode::kFunction ? Key::Of(KeyCode::kOther) : d.key);
+    return true;
+  }
+  return false;
 }
 
 // After Esc, or after two: "[" and "O" start a sequence (with Alt after
@@ -151,6 +183,10 @@ void KeyDecoder::Step(std::uint8_t byte, std::vector<Key>& keys) {
 void KeyDecoder::AfterEsc(std::uint8_t byte, bool second, std::vector<Key>& keys) {
   if (byte == '[') return StartSequence(State::kCsi, second);
   if (byte == 'O') return StartSequence(State::kSs3, second);
+  if (byte == 'P' && answers_expected_ && !second) {
+    state_ = State::kAnswer;
+    return;
+  }
   if (byte == kEscByte) {
     if (second) keys.push_back(Key::Of(KeyCode::kEsc));  // the first of three was a lone Esc
     state_ = State::kEscEsc;
@@ -163,6 +199,7 @@ void KeyDecoder::AfterEsc(std::uint8_t byte, bool second, std::vector<Key>& keys
 void KeyDecoder::InCsi(std::uint8_t byte, std::vector<Key>& keys) {
   if (byte == '[' && param_len_ == 0 && !intermediate_ && !overlong_) {
     state_ = State::kLinuxF;
+    raw_[static_cast<std::size_t>(raw_len_++)] = byte;
   } else if (byte >= 0x30 && byte <= 0x3f) {
     if (intermediate_) overlong_ = true;  // parameters after intermediates: malformed
     Collect(byte);
@@ -170,6 +207,7 @@ void KeyDecoder::InCsi(std::uint8_t byte, std::vector<Key>& keys) {
     FinishCsi(byte, keys);  // rxvt's Shift form: "CSI 7$"
   } else if (byte >= 0x20 && byte <= 0x2f) {
     intermediate_ = true;
+    if (raw_len_ < static_cast<int>(raw_.size())) raw_[static_cast<std::size_t>(raw_len_++)] = byte;
   } else if (byte >= 0x40 && byte <= 0x7e) {
     FinishCsi(byte, keys);
   } else {
@@ -189,11 +227,10 @@ void KeyDecoder::InSs3(std::uint8_t byte, std::vector<Key>& keys) {
 
 // The Linux console's F1 to F5: "CSI [ A" to "CSI [ E".
 void KeyDecoder::InLinuxF(std::uint8_t byte, std::vector<Key>& keys) {
-  if (byte >= 'A' && byte <= 'E') {
+  if (byte >= 0x40 && byte <= 0x7e) {
     state_ = State::kGround;
-    keys.push_back(Key::Function(byte - 'A' + 1));
-  } else if (byte >= 0x40 && byte <= 0x7e) {
-    state_ = State::kGround;
+    if (Described(byte, keys)) return;
+    if (byte >= 'A' && byte <= 'E') keys.push_back(Key::Function(byte - 'A' + 1));
   } else {
     Interrupted(byte, keys);
   }
@@ -293,9 +330,27 @@ bool KeyDecoder::Params(int& first, int& second) const {
 
 void KeyDecoder::FinishCsi(std::uint8_t final_byte, std::vector<Key>& keys) {
   state_ = State::kGround;
+  if (answers_expected_) {
+    // The answers: a cursor position, and the device attributes that end them.
+    const bool private_marker = param_len_ > 0 && param_[0] == '?';
+    if (final_byte == 'R' && param_len_ > 0 && !private_marker) return;
+    if (final_byte == 'c' && private_marker) {
+      answers_expected_ = false;
+      return;
+    }
+  }
+  if (Described(final_byte, keys)) return;
   int first = 0;
   int second = 0;
   if (intermediate_ || !Params(first, second)) return;
+  // st outside the keypad's transmit mode: Insert, Delete, Ctrl+End as the
+  // editing functions they stand for (insert mode, delete a character,
+  // erase below).
+  if (param_len_ == 0 && !alt_) {
+    if (final_byte == 'P') return keys.push_back(Key::Of(KeyCode::kDelete));
+    if (final_byte == 'J') return keys.push_back(Key::Of(KeyCode::kCtrlEnd));
+  }
+  if (final_byte == 'h' && first == 4 && second == 0 && !alt_) return keys.push_back(Key::Of(KeyCode::kInsert));
   unsigned extra = alt_ ? kAlt : 0u;
   std::optional<Key> key;
   switch (final_byte) {
@@ -319,6 +374,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final_byte, std::vector<Key>& keys) {
 
 void KeyDecoder::FinishSs3(std::uint8_t final_byte, std::vector<Key>& keys) {
   state_ = State::kGround;
+  if (Described(final_byte, keys)) return;
   int first = 0;
   int second = 0;
   if (!Params(first, second)) return;

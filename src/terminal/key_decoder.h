@@ -20,6 +20,15 @@
 //   holding the byte (Ctrl+Z is Key{kOther, 0x1a}).
 // - F1 to F12 with any modifier are kFunction 1 to 12. The shifted function
 //   keys some terminals send as F13 to F20 come out as 13 to 20.
+// - The keys the terminal's description names are decoded as it names
+//   them, before the common forms: where the two disagree, the description
+//   decides. Outside the keypad's transmit mode st sends "CSI 4 h" for
+//   Insert, "CSI P" for Delete and "CSI J" for Ctrl+End: these are common
+//   forms too (F1 with a modifier is "CSI 1 ; m P", never a bare "CSI P").
+// - After ExpectAnswers(), the terminal's answers to the start-up queries
+//   (a report of a setting, "DCS ... ST"; a cursor position, "CSI r;c R")
+//   are swallowed until its device attributes ("CSI ? ... c") come: an
+//   answer that arrives late never counts as keys.
 #pragma once
 
 #include <array>
@@ -29,6 +38,7 @@
 #include <vector>
 
 #include "terminal/keys.h"
+#include "terminal/terminal_description.h"
 
 namespace quelbix {
 
@@ -37,6 +47,13 @@ class KeyDecoder {
   using Clock = std::chrono::steady_clock;
   // How long an Esc waits for the rest of a sequence.
   static constexpr std::chrono::milliseconds kEscDelay{50};
+
+  KeyDecoder() = default;
+  // `described`: the keys as the terminal's description names them.
+  explicit KeyDecoder(std::vector<DescribedKey> described) : described_(std::move(described)) {}
+
+  // The terminal has not yet answered every start-up query.
+  void ExpectAnswers() { answers_expected_ = true; }
 
   // Feeds one byte that arrived at `now`; appends the keys it completes to
   // `keys` (none while a sequence is incomplete or when one is dropped). A
@@ -49,7 +66,7 @@ class KeyDecoder {
   std::optional<Clock::time_point> Deadline() const;
 
  private:
-  enum class State : std::uint8_t { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
+  enum class State : std::uint8_t { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8, kAnswer, kAnswerEsc };
 
   void Step(std::uint8_t byte, std::vector<Key>& keys);
   void AfterEsc(std::uint8_t byte, bool second, std::vector<Key>& keys);
@@ -66,6 +83,10 @@ class KeyDecoder {
   void FinishCsi(std::uint8_t final_byte, std::vector<Key>& keys);
   void FinishSs3(std::uint8_t final_byte, std::vector<Key>& keys);
   void FinishUtf8(std::vector<Key>& keys);
+  void InAnswer(std::uint8_t byte);
+  // The key the description names for the sequence read (its last byte
+  // `final_byte`), if any, appended to `keys`.
+  bool Described(std::uint8_t final_byte, std::vector<Key>& keys);
   // The numbers of the collected parameters ("1;5" gives 1 and 5); false
   // when the parameters are not plain numbers.
   bool Params(int& first, int& second) const;
@@ -81,6 +102,11 @@ class KeyDecoder {
   int param_len_ = 0;
   bool overlong_ = false;
   bool intermediate_ = false;
+  // The sequence being read as it came, from its Esc, for the described keys.
+  std::array<std::uint8_t, 16> raw_{};
+  int raw_len_ = 0;
+  std::vector<DescribedKey> described_;
+  bool answers_expected_ = false;
   // UTF-8 being read.
   char32_t code_point_ = 0;
   int utf8_need_ = 0;

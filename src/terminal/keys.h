@@ -24,7 +24,6 @@ enum class KeyCode : std::uint8_t {
   kTab,
   kCtrlT,
   kCtrlC,
-  kCtrlBreak,
   kFunction,   // F1 to F12 (with or without Shift, Ctrl or Alt); `ch` holds the number
   kOther,      // a key the program has no use for (PgUp, Alt+x, ...)
   kResize,     // not a key: the terminal changed size

@@ -65,6 +65,13 @@ int LastNonBlank(const Screen::Cell* cells) {
   return last;
 }
 
+// The SGR number of a colour of the PC's text screen (its bits are blue,
+// green, red; SGR's red, green, blue).
+int Sgr(int colour) {
+  const int rgb = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+  return colour < 8 ? 30 + rgb : 90 + rgb;
+}
+
 bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
   static_assert(sizeof(Screen::Cell) == 2, "cells compare as bytes");
   return std::memcmp(a, b, Screen::kCols * sizeof(Screen::Cell)) == 0;
@@ -72,7 +79,16 @@ bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8, bool fills_erased) : bce_(fills_erased) {
+Renderer::Renderer(bool utf8, bool fills_erased) : bce_(fills_erased) { SetGlyphs(utf8); }
+
+void Renderer::SetModes(Modes modes) {
+  modes_ = std::move(modes);
+  if (!Plain(modes_.keypad_on)) modes_.keypad_on.clear();
+  if (CursorColour(modes_.cursor_colour, 7).empty()) modes_.cursor_colour.clear();
+  valid_ = false;
+}
+
+void Renderer::SetGlyphs(bool utf8) {
   for (int ch = 0; ch < 256; ++ch) {
     std::string_view glyph = Cp437ToUtf8(static_cast<std::uint8_t>(ch));  // printable ASCII, or "?"
     if (!utf8) {
@@ -108,6 +124,7 @@ void Renderer::Present(const Screen& screen, std::string& out) {
   // At the end the terminal's own colours come first, before any erase or
   // line feed.
   if (ending_ && colour_ != kOwnColours) SetColour(kOwnColours, body);
+  if (ending_ && !end_marked_) MarkEnd(screen);
   if (screen.ScrollCount() != scrolls_) ScrollOut(screen, body);
   if (CanErase() && ClearHelps(screen)) {
     Clear(body);
@@ -127,16 +144,28 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   // Cursor hidden, origin mode off; ASCII character set;
   // replace mode; the whole screen scrolls (this also homes the cursor);
   // black, or at the end the terminal's own colours; cleared.
+  // the keypad's transmit mode; black, or at the end the terminal's own
+  // colours, with the foreground of the text that comes next (a cursor
+  // drawn in an erased cell's foreground shows on black); cleared.
   out += "\x1b[?6;25l\x0f\x1b(B\x1b[4l\x1b[r";
   if (autowrap_off_) out += "\x1b[?7h";  // as the notice left it
   autowrap_off_ = false;
-  out += ending_ ? "\x1b[0m" : "\x1b[0;40m";
-  EraseDisplay(true, out);
-  colour_ = ending_ ? kOwnColours : -1;
+  out += modes_.keypad_on;
+  if (ending_) {
+    out += "\x1b[0m";
+    colour_ = kOwnColours;
+  } else {
+    out += "\x1b[0;40;";
+    AppendNumber(Sgr(screen.Foreground()), out);
+    out += 'm';
+    colour_ = screen.Foreground();
+  }
+  EraseDisplay(!GiveBackHistory(out), out);
   outside_black_ = bce_ && !ending_;
   AfterErase();
   valid_ = true;
   shape_ = -1;
+  cursor_colour_ = -1;
   // Rows that left the text window since the last update (while the
   // terminal was too small, say) go on into the scrollback first.
   if (drawn_) {
@@ -150,21 +179,77 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   out += "\x1b[?25h";
 }
 
+// The notice on row 1, on black. Where erased cells do not take the
+// background colour, every cell is painted black: the notice's row to its
+// end, and each row below.
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
-  out += "\x1b[?25l\x1b[?7l\x1b[0;37;40m";
-  EraseDisplay(false, out);
-  out += "\x1b[H";
-  out += "Please enlarge the terminal to 80x25 (now ";
-  AppendNumber(cols, out);
-  out += 'x';
-  AppendNumber(rows, out);
-  out += ')';
+  out += "\x1b[?25l\x1b[?7l\x1b[r\x1b[0;37;40m";
+  GiveBackHistory(out);
+  std::string notice(kEnlargeNotice);
+  AppendNumber(cols, notice);
+  notice += 'x';
+  AppendNumber(rows, notice);
+  notice += ')';
+  // Cut to the width: with autowrap off, what goes past the last column
+  // would overwrite it.
+  const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
+  if (bce_) {
+    EraseDisplay(false, out);
+    out += "\x1b[H";
+    out += std::string_view(notice).substr(0, std::min(notice.size(), width));
+  } else {
+    for (int row = rows; row >= 2; --row) {
+      out += CursorTo(row, 1);
+      out.append(width, ' ');
+    }
+    out += "\x1b[H";
+    out += std::string_view(notice).substr(0, std::min(notice.size(), width));
+    if (notice.size() < width) out.append(width - notice.size(), ' ');
+  }
   autowrap_off_ = true;
   valid_ = false;
+  cursor_row_ = 1;
+  cursor_col_ = 0;
+}
+
+// Line feeds at the terminal's bottom row, the whole screen scrolling,
+// move what the terminal took back from its history there again.
+bool Renderer::GiveBackHistory(std::string& out) {
+  lent_since_redraw_ = 0;
+  if (taken_ == 0) return false;
+  out += CursorTo(rows_, 1);
+  out.append(static_cast<std::size_t>(std::min(taken_, rows_)), '\n');
+  taken_ = 0;
+  return true;
+}
+
+// Rows moved up went into the terminal's history: first those it had
+// taken from there, then the program's own from the top. Rows moved down
+// came from there: the program's own last lent first, then older ones.
+void Renderer::TextMoved(int lines) {
+  if (lines > 0) {
+    const int back = std::min(lines, taken_);
+    taken_ -= back;
+    for (int i = back; i < lines && lent_since_redraw_ < kRows; ++i) {
+      const Cell* row = FrontRow(++lent_since_redraw_);
+      std::array<Cell, Screen::kCols> copy;
+      std::copy_n(row, Screen::kCols, copy.begin());
+      lent_.push_back(copy);
+    }
+  } else if (lines < 0) {
+    int back = -lines;
+    while (back > 0 && !lent_.empty()) {
+      lent_.pop_back();
+      lent_since_redraw_ = std::max(0, lent_since_redraw_ - 1);
+      --back;
+    }
+    taken_ += back;
+  }
 }
 
 void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   out += "\x1b[?25l\x1b[?7l\x1b[0m";
+  GiveBackHistory(out);
   EraseDisplay(false, out);
   const int width = std::min(cols_, kCols);
   const bool key_line = screen.KeyLineOn();
@@ -184,6 +269,8 @@ void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
   out += CursorTo(cursor_row - first + 1, std::min(screen.CursorCol(), width));
   out += "\x1b[?25h";
   valid_ = false;
+  cursor_row_ = cursor_row - first + 1;
+  cursor_col_ = 0;
 }
 
 void Renderer::DiffRows(const Screen& screen, std::string& body) {
@@ -191,13 +278,18 @@ void Renderer::DiffRows(const Screen& screen, std::string& body) {
 }
 
 // The cursor where the program's cursor is; the colour in force that of
-// what is typed next (the cursor takes it on some terminals); the cursor's
-// shape that of the line editor's mode.
+// what is typed next (the cursor takes it on some terminals), and so is the
+// cursor's own colour where the terminal can set it; the cursor's shape
+// that of the line editor's mode.
 void Renderer::Finish(const Screen& screen, std::string& body) {
   MoveTo(screen.CursorRow(), std::min(screen.CursorCol(), kCols), body);
   if (!ending_ && colour_ != screen.Foreground()) SetColour(screen.Foreground(), body);
+  if (!ending_ && !modes_.cursor_colour.empty() && cursor_colour_ != screen.Foreground()) {
+    cursor_colour_ = screen.Foreground();
+    body += CursorColour(modes_.cursor_colour, cursor_colour_);
+  }
   int shape = screen.InsertCursor() ? 1 : 0;
-  if (shape != shape_) {
+  if (modes_.shapes && shape != shape_) {
     body += shape == 1 ? kInsertCursor : kOverwriteCursor;
     shape_ = shape;
   }
@@ -275,6 +367,24 @@ void Renderer::EraseOutside(std::string& body) {
   cursor_row_ = 0;
 }
 
+// What the end writes first (the cleared screen, or "*Break*" after the
+// entry) and everything after it on the screen is drawn again in the
+// terminal's own colours, blanks and the function-key line included, so
+// that the shell's lines that come below it look as they did before the
+// program. What comes before it stays as it was.
+void Renderer::MarkEnd(const Screen& screen) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      if (Shows(Front(row, col), screen.At(row, col))) continue;
+      end_marked_ = true;
+      for (int r = row; r <= kRows; ++r)
+        for (int c = r == row ? col : 1; c <= kCols; ++c)
+          if (Front(r, c).colour != kErased) Front(r, c).colour = kRedrawn;
+      return;
+    }
+  }
+}
+
 // The rows that left the top of the text window since the last update go
 // into the terminal's scrollback as they were when they left: each batch
 // is drawn on the top rows of the terminal and pushed off by line feeds at
@@ -294,6 +404,23 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
   std::uint64_t next = scrolls_ + 1;
   if (last - scrolls_ > static_cast<std::uint64_t>(Screen::kKeptRows)) next = last - Screen::kKeptRows + 1;
   scrolls_ = last;
+  // Rows the terminal already moved into its history (it shrank with them
+  // at its top) do not go there again: they are not scrolled out but drawn
+  // over, by the rows below them, as the screen shows them.
+  // (A row that leaves as something else than it was lent, as the menu's
+  // rows, which never leave, means those rows stay there as they were.)
+  while (!lent_.empty() && next <= last) {
+    const Cell* leaving = screen.ScrolledOffRow(next);
+    const auto& lent = lent_.front();
+    bool same = true;
+    for (int col = 0; col < kCols && same; ++col) same = Shows(lent[static_cast<std::size_t>(col)], leaving[col]);
+    if (!same) {
+      lent_.clear();
+      break;
+    }
+    lent_.erase(lent_.begin());
+    ++next;
+  }
   while (next <= last) {
     const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
     for (int i = 0; i < batch; ++i)
@@ -456,62 +583,96 @@ void Renderer::DiffRowAtEnd(const Cell* want, int row, std::string& body) {
     last = col;
   }
   if (first == 0) return;
-  MoveTo(row, first, body);
-  for (int col = first; col <= last; ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+  int want_last = kCols;
+  while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
+  if (first <= want_last) {
+    MoveTo(row, first, body);
+    for (int col = first; col <= std::min(last, want_last); ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+  }
+  if (last > want_last) {  // blanks to the end of the row: erased in the terminal's colours
+    const int from = std::max(first, want_last + 1);
+    MoveTo(row, from, body);
+    if (colour_ != kOwnColours) SetColour(kOwnColours, body);
+    body += "\x1b[K";
+    std::fill(shown + from - 1, shown + kCols, Cell{' ', kErased});
+  }
 }
 
-// The shortest way there. On the cursor's own row, forward: the cells on
-// the way rewritten as they are shown, or a move forward. Elsewhere: a
-// cursor position, or one of the relative moves (Down, Up) where shorter.
-// Callers only ever pass over cells that already show what they should, so
-// rewriting them as shown changes nothing.
+// The shortest way there. The start of the row or of the next one, and
+// forward on the cursor's own row (the cells on the way rewritten as they
+// are shown, or a move forward): nothing is shorter. From an unknown place
+// a cursor position. From a known place, moves are relative: where a
+// resized terminal took rows back from its history, it moved the program's
+// rows down and the cursor with them, and what is drawn before the program
+// learns of it still lands on the right rows, the rows taken back left
+// alone. Callers only ever pass over cells that already show what they
+// should, so rewriting them as shown changes nothing.
 void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
   const bool known = cursor_row_ != 0;
   if (known && col == 1 && (row == cursor_row_ || (row == cursor_row_ + 1 && row <= rows_))) {
-    // The start of the row, or of the next one: nothing is shorter.
     if (row == cursor_row_ || cursor_col_ != 1) body += '\r';
     if (row != cursor_row_) body += '\n';
   } else if (known && row == cursor_row_ && cursor_col_ != 0 && col > cursor_col_) {
-    AppendForward(row, cursor_col_, col, body);  // nothing else is shorter
+    AppendForward(row, cursor_col_, col, body);
+  } else if (!known) {
+    body += CursorTo(row, col);
   } else {
-    std::string best = CursorTo(row, col);
-    for (std::string other : {Down(row, col), Up(row, col)})
-      if (!other.empty() && other.size() < best.size()) best = std::move(other);
-    body += best;
+    body += Vertical(row);
+    body += Horizontal(row, col);
   }
   cursor_row_ = row;
   cursor_col_ = col;
 }
 
-// A carriage return and line feeds down to `row` (none right after a
-// line's end, which left the cursor at the start of its row), then forward
-// as on the row; line feeds only down to the terminal's bottom row, where
-// one would scroll. Empty where that cannot be.
-std::string Renderer::Down(int row, int col) const {
-  std::string down;
-  if (cursor_row_ == 0 || row < cursor_row_ || row > rows_) return down;
-  if (row == cursor_row_ || cursor_col_ != 1) down += '\r';
-  down.append(static_cast<std::size_t>(row - cursor_row_), '\n');
-  AppendForward(row, 1, col, down);
-  return down;
+// From the cursor's row to `row`: up by a reverse index for one row (it
+// scrolls only on the top row), down by line feeds (only down to the
+// terminal's bottom row: one given there would scroll) or by a cursor
+// movement; the column kept.
+std::string Renderer::Vertical(int row) const {
+  std::string vertical;
+  const int rows = row - cursor_row_;
+  if (rows == -1) {
+    vertical = "\x1bM";
+  } else if (rows < 0 || rows > 4 || row > rows_) {
+    if (rows != 0) {
+      vertical = "\x1b[";
+      if (rows != 1 && rows != -1) AppendNumber(rows < 0 ? -rows : rows, vertical);
+      vertical += rows < 0 ? 'A' : 'B';
+    }
+  } else {
+    vertical.assign(static_cast<std::size_t>(rows), '\n');
+  }
+  return vertical;
 }
 
-// Up by a reverse index (one row; it scrolls only on row 1) or a move up,
-// to the same column, or then to the row's start. Empty where that cannot
-// be.
-std::string Renderer::Up(int row, int col) const {
-  std::string up;
-  if (cursor_row_ == 0 || row >= cursor_row_ || (col != cursor_col_ && col != 1)) return up;
-  if (cursor_row_ - row == 1) {
-    up = "\x1bM";
-  } else {
-    up = "\x1b[";
-    AppendNumber(cursor_row_ - row, up);
-    up += 'A';
+// From the cursor's column to `col` on `row`, the shortest: the column
+// kept, the start of the row, forward from the cursor, the start of the row
+// then forward, or the column by number.
+std::string Renderer::Horizontal(int row, int col) const {
+  std::string best;
+  bool found = false;
+  auto consider = [&best, &found](std::string candidate) {
+    if (!found || candidate.size() < best.size()) best = std::move(candidate);
+    found = true;
+  };
+  if (cursor_col_ == col) consider("");
+  if (col == 1) consider("\r");
+  if (cursor_col_ != 0 && col > cursor_col_) {
+    std::string forward;
+    AppendForward(row, cursor_col_, col, forward);
+    consider(forward);
   }
-  if (col != cursor_col_) up += '\r';
-  return up;
+  if (col > 1) {
+    std::string forward = "\r";
+    AppendForward(row, 1, col, forward);
+    consider(forward);
+    std::string column = "\x1b[";
+    AppendNumber(col, column);
+    column += 'G';
+    consider(column);
+  }
+  return best;
 }
 
 // From column `from` to `to` of `row`: the cells on the way rewritten as
@@ -569,8 +730,7 @@ void Renderer::SetColour(int colour, std::string& body) {
 
 char* Renderer::AppendSgr(int colour, char* p) {
   colour_ = colour;
-  const int sgr = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-  const int n = colour < 8 ? 30 + sgr : 90 + sgr;
+  const int n = Sgr(colour);
   *p++ = '\x1b';
   *p++ = '[';
   *p++ = static_cast<char>('0' + n / 10);
@@ -588,17 +748,32 @@ char* Renderer::AppendForwardMove(int n, char* p) {
   return p;
 }
 
-// A reset with padding ("$<5>") or parameters ("%p1") is not one to send
-// as it stands, nor is anything but a control sequence.
-std::string Renderer::RestoreModes(std::string_view cursor_reset) {
-  const bool plain = cursor_reset.size() <= kLongestCursorReset && cursor_reset.starts_with('\x1b') &&
-                     cursor_reset.find("$<") == std::string_view::npos &&
-                     cursor_reset.find('%') == std::string_view::npos &&
-                     cursor_reset.find('\0') == std::string_view::npos;
-  if (!plain) return std::string(kRestoreModes);
-  std::string modes(kRestoreModes.substr(0, kRestoreModes.size() - kDefaultCursorShape.size()));
-  modes += cursor_reset;
+bool Renderer::Plain(std::string_view s) {
+  return s.size() <= kLongestGiveBack && s.starts_with('\x1b') && s.find("$<") == std::string_view::npos &&
+         s.find('%') == std::string_view::npos && s.find('\0') == std::string_view::npos;
+}
+
+std::string Renderer::RestoreModes(const GiveBack& give_back) {
+  std::string modes(kRestoreModes);
+  for (std::string_view part : {give_back.keypad_off, give_back.cursor_colour_reset, give_back.cursor_shape})
+    if (Plain(part)) modes += part;
   return modes;
+}
+
+// The colours as the PC's text screen shows them, as X11 colour names.
+std::string Renderer::CursorColour(std::string_view cs, int colour) {
+  static constexpr std::string_view kParameter = "%p1%s";
+  const std::size_t at = cs.find(kParameter);
+  if (at == std::string_view::npos) return {};
+  std::string before(cs.substr(0, at));
+  std::string after(cs.substr(at + kParameter.size()));
+  if (!Plain(before) || (!after.empty() && after.find('%') != std::string::npos) || after.find("$<") != std::string::npos)
+    return {};
+  static constexpr std::string_view kColours[16] = {
+      "rgb:00/00/00", "rgb:00/00/aa", "rgb:00/aa/00", "rgb:00/aa/aa", "rgb:aa/00/00", "rgb:aa/00/aa",
+      "rgb:aa/55/00", "rgb:aa/aa/aa", "rgb:55/55/55", "rgb:55/55/ff", "rgb:55/ff/55", "rgb:55/ff/ff",
+      "rgb:ff/55/55", "rgb:ff/55/ff", "rgb:ff/ff/55", "rgb:ff/ff/ff"};
+  return before + std::string(kColours[colour & 15]) + after;
 }
 
 }  // namespace quelbix

@@ -7,10 +7,13 @@
 // start; tmux takes in text much faster so) and a cell in column 80 of row
 // 25 still never scrolls: nothing is written after column 80 before the
 // cursor is placed afresh. The 16 colours of the PC's text
-// screen as SGR 30-37 and 90-97 on background 40, the cursor hidden while a
-// large update is painted (a small one is sent with the cursor left on), and
-// the cursor's shape showing the line editor's mode (an underline in
-// overwrite mode, a block in insert mode).
+// screen as SGR 30-37 and 90-97 on background 40 (erased cells take the
+// foreground of the text typed next, so that a cursor drawn in a cell's
+// colours shows), the cursor hidden while a large update is painted (a small
+// one is sent with the cursor left on), and, as SetModes says, the keypad's
+// transmit mode, the cursor's colour that of the text typed, and its shape
+// showing the line editor's mode (an underline in overwrite mode, a block in
+// insert mode).
 //
 // The text window (rows 1 to 24) scrolls by the terminal's own line feeds,
 // given at the terminal's bottom row with the whole screen scrolling, so
@@ -30,10 +33,18 @@
 // cell shows the terminal's own background, so every blank of the screen
 // is drawn as a black blank, and erasing is left to the end.
 //
+// Resizes: moves are relative to the cursor wherever its place is known,
+// so that what is drawn before the program learns of a resize still lands
+// on its rows where the terminal moved them. After a resize the terminal
+// tells (TextMoved) how far it moved its text into its history or out of
+// it; the rows it took out are given back before anything is drawn, and
+// the program's rows it moved in are kept out when they leave the screen.
+//
 // The end: once StartEnding() is called, everything drawn (the cleared
-// screen with the function-key line, or the Ctrl+C lines) is drawn in the
-// terminal's own colours, the last erase included, so that what the shell
-// writes afterwards looks as it did before the program.
+// screen with the function-key line, or the Ctrl+C lines and everything
+// after them) is drawn in the terminal's own colours, the last erase
+// included, so that what the shell writes afterwards looks as it did
+// before the program.
 #pragma once
 
 #include <array>
@@ -41,6 +52,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/screen.h"
 
@@ -72,7 +84,22 @@ class Renderer {
   void Redraw(const Screen& screen, std::string& out);
   // The terminal no longer shows the last update (resized, resumed, or
   // showing the notice): the next Present draws everything.
-  void Invalidate() { valid_ = false; }
+  void Invalidate() {
+    valid_ = false;
+    cursor_row_ = 0;
+  }
+  // The terminal's row the cursor is on after what was drawn; 0 when not
+  // known.
+  int CursorRow() const { return cursor_row_; }
+  // A resized terminal moved its text `lines` rows up (negative: down), by
+  // the row its cursor is on now: a terminal keeps its cursor on the
+  // screen by moving the rows above it into its history when it shrinks,
+  // and many take rows back from their history when they grow (xterm,
+  // urxvt, mlterm, VTE, tmux). Rows taken back are no part of the program's
+  // screen: the next Redraw or notice gives them back to the history
+  // first, by line feeds at the terminal's bottom row, so that they are
+  // neither erased nor drawn over.
+  void TextMoved(int lines);
   // Appends the notice shown while the terminal is smaller than the screen
   // (`cols` by `rows` is its size), on a cleared terminal.
   void TooSmall(int cols, int rows, std::string& out);
@@ -86,19 +113,51 @@ class Renderer {
   // width.
   void EndOnSmallTerminal(const Screen& screen, std::string& out);
 
+  // What the renderer sets beyond the screen's cells, from the terminal's
+  // description and its answers at the start (none of them by default):
+  struct Modes {
+    // Sent with every redraw: the keypad's transmit mode ("smkx").
+    std::string keypad_on;
+    // The cursor's colour ("Cs", its parameter as "%p1%s"): given the colour
+    // of the text being typed, so that it shows on a light scheme too.
+    std::string cursor_colour;
+    // Whether the cursor's shape shows the line editor's mode: only where
+    // the shape the user had can be given back.
+    bool shapes = true;
+  };
+  void SetModes(Modes modes);
+  // Draws the frame with "+", "-" and "|", as for a terminal without UTF-8
+  // (one that draws the box-drawing characters two columns wide).
+  void UseAsciiFrame() { SetGlyphs(false); }
+  // A frame character, as the terminal is asked how wide it draws it.
+  static constexpr std::string_view kFrameProbe = "\u2550";
+
+  // What gives the terminal back as it was found, beyond the usual modes:
+  // each a plain control sequence from the description or from the
+  // terminal's answer, or empty (not sent).
+  struct GiveBack {
+    std::string_view keypad_off;           // "rmkx"
+    std::string_view cursor_colour_reset;  // "Cr"
+    std::string_view cursor_shape;         // the shape reported at the start, else "Se"
+  };
   // Gives the terminal its usual modes back (default colours, autowrap, a
-  // visible cursor), the cursor staying where it is, then the cursor's own
-  // shape: `cursor_reset`, the reset that the terminal's description gives
-  // ("Se": "\x1b[2 q" for xterm and tmux), where it is a plain control
-  // sequence; elsewhere kDefaultCursorShape.
-  static std::string RestoreModes(std::string_view cursor_reset);
-  // The terminal's default shape, for a terminal whose description gives no
-  // reset. (xterm takes it as a blinking block, whatever its own setting.)
-  static constexpr std::string_view kDefaultCursorShape = "\x1b[0 q";
-  // RestoreModes where the description gives no reset.
-  static constexpr std::string_view kRestoreModes = "\x1b[0m\x1b[?7;25h\x1b[0 q";
-  // The longest reset taken from a description.
-  static constexpr std::size_t kLongestCursorReset = 32;
+  // visible cursor), the cursor staying where it is, then what `give_back`
+  // names. A part that is not a plain control sequence (padding "$<5>",
+  // parameters "%p1", longer than kLongestGiveBack) is left out.
+  static std::string RestoreModes(const GiveBack& give_back);
+  // RestoreModes with nothing more to give back.
+  static constexpr std::string_view kRestoreModes = "\x1b[0m\x1b[?7;25h";
+  // The longest part taken from a description or an answer.
+  static constexpr std::size_t kLongestGiveBack = 32;
+  // Cs with the colour put in; empty where it is not a plain control
+  // sequence with the one parameter.
+  static std::string CursorColour(std::string_view cs, int colour);
+  // Whether `s` is a plain control sequence: it starts with Esc and has no
+  // padding, parameter or NUL, and is at most kLongestGiveBack long.
+  static bool Plain(std::string_view s);
+  // The notice on a terminal too small for the screen, before its size
+  // ("60x20)").
+  static constexpr std::string_view kEnlargeNotice = "Please enlarge the terminal to 80x25 (now ";
   // The cursor's shapes, steady as a terminal's own cursor is by default:
   // an underline while overwriting, a block while inserting.
   static constexpr std::string_view kOverwriteCursor = "\x1b[4 q";
@@ -110,6 +169,9 @@ class Renderer {
   // In the front buffer: a blank in the terminal's own colours (erased on a
   // terminal without bce, or at the end), which is not a black blank.
   static constexpr std::uint8_t kErased = 0xff;
+  // In the front buffer: a cell the end draws again in the terminal's own
+  // colours, whatever it shows.
+  static constexpr std::uint8_t kRedrawn = 0xfe;
   // colour_ while the terminal's own colours are in force.
   static constexpr int kOwnColours = 16;
 
@@ -125,6 +187,7 @@ class Renderer {
     front_.fill(cell);
     top_ = 0;
   }
+  void SetGlyphs(bool utf8);
   std::string_view Glyph(std::uint8_t ch) const { return glyphs_[ch]; }
   void AppendGlyph(std::uint8_t ch, std::string& body) const {
     if (ch >= ' ' && ch < 0x7f) {
@@ -141,8 +204,10 @@ class Renderer {
   // blank of the end.
   bool Shows(const Cell& shown, const Cell& want) const {
     if (shown.colour == kErased) return ending_ && want.ch == ' ';
+    if (shown.colour == kRedrawn) return false;
     return want.ch == shown.ch && (want.ch == ' ' || want.colour == shown.colour);
   }
+  void MarkEnd(const Screen& screen);
   void DiffRows(const Screen& screen, std::string& body);
   // Whether clearing pays, with the front buffer seen `shift` lines
   // further scrolled.
@@ -160,8 +225,8 @@ class Renderer {
   // that is written as blanks rather than passed by a cursor move.
   static constexpr int kSpacedGap = 16;
   void MoveTo(int row, int col, std::string& body);
-  std::string Down(int row, int col) const;
-  std::string Up(int row, int col) const;
+  std::string Vertical(int row) const;
+  std::string Horizontal(int row, int col) const;
   void AppendForward(int row, int from, int to, std::string& out) const;
   // Appends the bytes that rewrite cells [from, to) of `row` as they are
   // shown; false when that would need a colour change (what it appended
@@ -182,6 +247,7 @@ class Renderer {
   bool valid_ = false;
   bool drawn_ = false;  // an update was drawn: the rows scrolled since are to be handed on
   bool ending_ = false;
+  bool end_marked_ = false;   // what the end draws again is marked (MarkEnd)
   bool outside_black_ = false;  // cells outside the screen may be black (a bce clear)
   int rows_ = Screen::kRows;    // the terminal's size
   int cols_ = Screen::kCols;
@@ -194,8 +260,17 @@ class Renderer {
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
   bool autowrap_off_ = false;  // the notice of a small terminal turned it off
+  // Rows of the program's screen the terminal moved into its history, as
+  // they were, oldest first; how many of them since the screen was last
+  // drawn from scratch (the front buffer's row 1 is then further down).
+  std::vector<std::array<Cell, Screen::kCols>> lent_;
+  int lent_since_redraw_ = 0;
+  // Rows of its history the terminal brought onto the top of its screen.
+  int taken_ = 0;
+  // Whether it wrote anything (the cursor is then on the bottom row).
+  bool GiveBackHistory(std::string& out);
+  Modes modes_;
+  int cursor_colour_ = -1;     // the cursor's colour set by Cs; -1: not set since the last redraw
 };
-
-static_assert(Renderer::kRestoreModes.ends_with(Renderer::kDefaultCursorShape));
 
 }  // namespace quelbix

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "terminal/terminal_modes.h"
+#include "terminal/terminal_query.h"
 
 namespace quelbix {
 namespace {
@@ -47,8 +49,7 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   wake_read_ = fds[0];
   wake_write_ = fds[1];
   write_fd_ = OpenForWriting(out);
-  if (!modes::Open(in, write_fd_ >= 0 ? write_fd_ : out, wake_write_,
-                   Renderer::RestoreModes(description.cursor_style_reset))) {
+  if (!modes::Open(in, write_fd_ >= 0 ? write_fd_ : out, wake_write_, Renderer::RestoreModes({}))) {
     int error = errno;
     ::close(wake_read_);
     ::close(wake_write_);
@@ -56,6 +57,7 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
     g_open = false;
     throw std::system_error(error, std::generic_category(), "terminal");
   }
+  TakeOverModes(description);
   handled_continues_ = modes::Continues();
   OnResize();
   {
@@ -76,6 +78,35 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
   writer_ = std::make_unique<Writer>(write_fd_ >= 0 ? write_fd_ : out, [this] { Lose(); },
                                      [] { return modes::InForeground(); });
   reader_ = std::thread(&Terminal::ReadLoop, this);
+}
+
+// In raw mode, before the threads start: the terminal's answers, then the
+// modes the program sets and gives back. An ending signal meanwhile waits
+// on the self-pipe for the reader, which gives back what is set here.
+void Terminal::TakeOverModes(const TerminalDescription& description) {
+  TerminalAnswers answers;
+  if (description.ask) {
+    answers = AskTerminal(in_, out_, description.ask_cursor_shape,
+                          description.utf8 ? Renderer::kFrameProbe : std::string_view());
+    typed_ahead_ = answers.typed;
+    answers_pending_ = !answers.complete;
+    // Two columns wide, or more than one character (a terminal that does
+    // not take UTF-8 after all): the frame of "+", "-" and "|".
+    if (answers.frame_width >= 2) renderer_.UseAsciiFrame();
+  }
+  described_keys_ = description.keys;
+  const bool keypad = Renderer::Plain(description.keypad_on);
+  const bool cursor_colour = Renderer::Plain(description.cursor_colour_reset) &&
+                             !Renderer::CursorColour(description.cursor_colour, 7).empty();
+  const std::string& shape = answers.cursor_shape.empty() ? description.cursor_style_reset : answers.cursor_shape;
+  renderer_.SetModes({.keypad_on = keypad ? description.keypad_on : std::string(),
+                      .cursor_colour = cursor_colour ? description.cursor_colour : std::string(),
+                      .shapes = Renderer::Plain(shape)});
+  modes::SetRestore(Renderer::RestoreModes({
+      .keypad_off = keypad ? std::string_view(description.keypad_off) : std::string_view(),
+      .cursor_colour_reset = cursor_colour ? std::string_view(description.cursor_colour_reset) : std::string_view(),
+      .cursor_shape = shape,
+  }));
 }
 
 Terminal::~Terminal() { Close(); }
@@ -166,6 +197,7 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   out.clear();
   const std::uint64_t size = size_generation_.load();
   const bool resized = shown_size_ != size;
+  if (resized && !resumed_.exchange(false)) MeasureMove();
   renderer_.SetTerminalSize(cols_, rows_);
   if (!LargeEnough()) {
     if (ending_) {
@@ -187,6 +219,28 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   if (out.empty()) return;
   bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
   writer_->Append(out);
+}
+
+// How long a terminal may take to say where its cursor is; one that says
+// nothing in time is not asked again.
+constexpr auto kReportDeadline = std::chrono::milliseconds(300);
+
+void Terminal::MeasureMove() {
+  const int expected = renderer_.CursorRow();
+  if (expected == 0 || !reports_answered_) return;
+  {
+    std::lock_guard<std::mutex> lock(report_mutex_);
+    reported_row_ = 0;
+  }
+  reports_.Await();
+  bytes_written_.fetch_add(4, std::memory_order_relaxed);
+  if (!writer_->Append("\x1b[6n")) return;
+  std::unique_lock<std::mutex> lock(report_mutex_);
+  if (!reported_.wait_for(lock, kReportDeadline, [this] { return reported_row_ != 0; })) {
+    reports_answered_ = false;
+    return;
+  }
+  renderer_.TextMoved(expected - reported_row_);
 }
 
 void Terminal::Beep() {

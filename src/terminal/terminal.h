@@ -21,8 +21,16 @@
 // - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are
-//   changed with TCSANOW, never by flushing the input. The terminal is
-//   never asked anything.
+//   changed with TCSANOW, never by flushing the input.
+// - The terminal is asked, once at the start, for its cursor's shape and
+//   how wide it draws a frame character (terminal_query.h); the keypad's
+//   transmit mode and the cursor's colour are set where its description
+//   names them. All of it is given back at every way out.
+// - After a resize the terminal is asked where its cursor is (a short
+//   wait; a terminal that does not answer is not asked again): how far it
+//   moved its text into its history or back out of it tells the renderer
+//   what to give back. The reader takes the answer out of the input before
+//   the key decoder sees it.
 // - The program draws and reads only while its process group owns the
 //   terminal. Ctrl+Z (and an outside SIGTSTP) suspends it as the terminal
 //   would without raw mode: the writer stops (what the terminal does not
@@ -73,7 +81,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "terminal/cursor_report.h"
 #include "terminal/display.h"
 #include "terminal/keyboard.h"
 #include "terminal/renderer.h"
@@ -111,6 +121,7 @@ class Terminal : public Keyboard, public Display {
   std::size_t MostHeld() const { return writer_->MostHeld(); }
 
  private:
+  void TakeOverModes(const TerminalDescription& description);
   // terminal_input.cc
   void ReadLoop();
   void Deliver(const Key& key);
@@ -126,6 +137,10 @@ class Terminal : public Keyboard, public Display {
   bool LargeEnough() const;
   void WaitForRoomInScrollback(const Screen& screen);
   void Show(const Screen& screen, bool from_scratch);
+  // After a resize: asks the terminal where the cursor is now, and tells
+  // the renderer how far the terminal moved its text (into its history, or
+  // back out of it). Under out_mutex_.
+  void MeasureMove();
 
   int in_;
   int out_;
@@ -139,6 +154,12 @@ class Terminal : public Keyboard, public Display {
   sigset_t owner_mask_{};  // the signal mask of the thread that made the terminal
   std::thread::id owner_;
 
+  // From the start-up questions, for the reader: what was typed meanwhile,
+  // and whether answers may still come.
+  std::string typed_ahead_;
+  bool answers_pending_ = false;
+  std::vector<DescribedKey> described_keys_;
+
   std::mutex key_mutex_;
   std::condition_variable key_ready_;
   std::deque<Key> keys_;
@@ -148,6 +169,14 @@ class Terminal : public Keyboard, public Display {
   std::mutex out_mutex_;
   Renderer renderer_;
   std::string frame_;  // the update being drawn
+  // The cursor's row the terminal reported (the reader sets it), 0 until it
+  // came; false once the terminal left the question unanswered.
+  std::mutex report_mutex_;
+  std::condition_variable reported_;
+  int reported_row_ = 0;
+  bool reports_answered_ = true;
+  std::atomic<bool> resumed_{false};  // continued: the next resize is not measured (the shell moved the cursor)
+  CursorReports reports_;
   std::uint64_t shown_change_ = ~std::uint64_t{0};  // the screen's change count the small terminal shows
   std::uint64_t shown_size_ = ~std::uint64_t{0};  // the size generation the terminal shows
   std::uint64_t drawn_size_ = ~std::uint64_t{0};  // the size generation last drawn from scratch

@@ -26,6 +26,36 @@ constexpr std::size_t kLargestFile = 1 << 20;
 constexpr std::size_t kHardCopy = 7;   // boolean "hc"
 constexpr std::size_t kBce = 28;       // boolean "bce"
 constexpr std::size_t kCursorAddress = 10;  // string "cup"
+constexpr std::size_t kKeypadLocal = 88;    // "rmkx"
+constexpr std::size_t kKeypadTransmit = 89;  // "smkx"
+
+// The standard key capabilities the program uses.
+struct StandardKey {
+  std::size_t index;
+  Key key;
+};
+constexpr StandardKey kStandardKeys[] = {
+    {77, Key::Of(KeyCode::kInsert)}, {59, Key::Of(KeyCode::kDelete)}, {76, Key::Of(KeyCode::kHome)},
+    {164, Key::Of(KeyCode::kEnd)},   {87, Key::Of(KeyCode::kUp)},     {61, Key::Of(KeyCode::kDown)},
+    {79, Key::Of(KeyCode::kLeft)},   {83, Key::Of(KeyCode::kRight)},  {66, Key::Function(1)},
+    {68, Key::Function(2)},          {69, Key::Function(3)},          {70, Key::Function(4)},
+    {71, Key::Function(5)},          {72, Key::Function(6)},          {73, Key::Function(7)},
+    {74, Key::Function(8)},          {75, Key::Function(9)},          {67, Key::Function(10)},
+    {216, Key::Function(11)},        {217, Key::Function(12)},
+};
+// The extended ones: xterm's names of the keys with Ctrl ("5").
+struct ExtendedKey {
+  std::string_view name;
+  Key key;
+};
+constexpr ExtendedKey kExtendedKeys[] = {
+    {"kLFT5", Key::Of(KeyCode::kCtrlLeft)},
+    {"kRIT5", Key::Of(KeyCode::kCtrlRight)},
+    {"kEND5", Key::Of(KeyCode::kCtrlEnd)},
+};
+// A key's sequence is taken only if it starts with Esc and is no longer
+// than the key decoder follows.
+constexpr std::size_t kLongestKey = 16;
 
 int Short(const std::string& data, std::size_t at) {
   auto lo = static_cast<unsigned char>(data[at]);
@@ -35,7 +65,7 @@ int Short(const std::string& data, std::size_t at) {
 
 // The extended capabilities, after the string table at the next even
 // offset: a header of five 16-bit numbers (the counts of booleans, numbers
-// and strings, the count of string offsets, the size of their table), the
+// and strings, the count of the table's items, the size of the table), the
 // booleans, a pad byte to an even offset, the numbers, then the offsets:
 // first those of the string values, then those of all the names (the
 // booleans', the numbers', the strings'), into one table that holds the
@@ -88,10 +118,13 @@ std::optional<ExtendedSection> ReadExtendedSection(const std::string& data, std:
   ext.booleans = Short(data, at);
   ext.numbers = Short(data, at + 2);
   ext.strings = Short(data, at + 4);
-  const int offsets = Short(data, at + 6);
+  // The fourth number counts the table's items (the values that are not
+  // cancelled, and the names), not the offsets: there is one offset for
+  // every string's value and every name.
+  const int items = Short(data, at + 6);
+  const int offsets = 2 * ext.strings + ext.booleans + ext.numbers;
   const int table = Short(data, at + 8);
-  if (ext.booleans < 0 || ext.numbers < 0 || ext.strings < 0 || table < 0 ||
-      offsets < 2 * ext.strings + ext.booleans + ext.numbers)
+  if (ext.booleans < 0 || ext.numbers < 0 || ext.strings < 0 || table < 0 || items < 0 || items > offsets)
     return std::nullopt;
   std::size_t numbers_at = at + 10 + static_cast<std::size_t>(ext.booleans);
   numbers_at += numbers_at % 2;
@@ -139,11 +172,32 @@ std::optional<TerminalDescription> ReadTerminfoFile(const std::string& path) {
   auto has_string = [&](std::size_t index) {
     return index < static_cast<std::size_t>(strings) && Short(data, strings_at + 2 * index) >= 0;
   };
+  // The standard string at `index`; empty where it is absent or runs past
+  // the table.
+  auto string_at = [&](std::size_t index) -> std::string {
+    if (!has_string(index)) return {};
+    const auto offset = static_cast<std::size_t>(Short(data, strings_at + 2 * index));
+    if (offset >= static_cast<std::size_t>(table)) return {};
+    const std::string_view rest(data.data() + table_at + offset, static_cast<std::size_t>(table) - offset);
+    const std::size_t end = rest.find('\0');
+    return end == std::string_view::npos ? std::string() : std::string(rest.substr(0, end));
+  };
+  auto add_key = [](TerminalDescription& d, std::string sequence, Key key) {
+    if (sequence.size() < 2 || sequence.size() > kLongestKey || sequence[0] != '\x1b') return;
+    d.keys.push_back({std::move(sequence), key});
+  };
   TerminalDescription d;
   d.positions_cursor = has_string(kCursorAddress) && !boolean(kHardCopy);
   d.fills_erased = boolean(kBce);
+  d.keypad_on = string_at(kKeypadTransmit);
+  d.keypad_off = string_at(kKeypadLocal);
+  for (const StandardKey& key : kStandardKeys) add_key(d, string_at(key.index), key.key);
   if (auto ext = ReadExtendedSection(data, table_at + static_cast<std::size_t>(table), number_size)) {
     if (auto reset = ext->String("Se")) d.cursor_style_reset = *reset;
+    if (auto colour = ext->String("Cs")) d.cursor_colour = *colour;
+    if (auto reset = ext->String("Cr")) d.cursor_colour_reset = *reset;
+    for (const ExtendedKey& key : kExtendedKeys)
+      if (auto sequence = ext->String(key.name)) add_key(d, *sequence, key.key);
   }
   return d;
 }
@@ -186,7 +240,10 @@ TerminalDescription DescribeTerminal(const char* term, const std::vector<std::st
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
   for (const std::string& folder : folders) {
     for (const std::string& letter : {std::string(1, name[0]), std::string(hex)}) {
-      if (auto d = ReadTerminfoFile(folder + "/" + letter + "/" + name)) return *d;
+      if (auto d = ReadTerminfoFile(folder + "/" + letter + "/" + name)) {
+        d->ask = true;
+        return *d;
+      }
     }
   }
   return unknown;
@@ -211,6 +268,10 @@ TerminalDescription DescribeTerminal() {
   TerminalDescription d = DescribeTerminal(
       std::getenv("TERM"), TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
   d.utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  const std::string_view term = std::getenv("TERM") != nullptr ? std::getenv("TERM") : "";
+  const char* screen_session = std::getenv("STY");
+  d.ask_cursor_shape = d.ask && !term.starts_with("screen") && !term.starts_with("linux") &&
+                       (screen_session == nullptr || *screen_session == '\0');
   return d;
 }
 

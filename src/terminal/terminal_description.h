@@ -14,22 +14,51 @@
 //   where they do not (GNU screen, tmux's own descriptions), the renderer
 //   paints black blanks instead of erasing. A terminal without a
 //   description is assumed not to.
-// And one that the program gives back at its end: the reset of the cursor's
-// style (the extended capability "Se"), which brings back the terminal's
-// own cursor shape.
+// And what the program sets while it runs and gives back at its end:
+// - the keypad's transmit mode ("smkx", "rmkx"), in which the keys send
+//   the sequences that the description's key capabilities name;
+// - the cursor's colour ("Cs", "Cr", extended capabilities), so that the
+//   cursor shows in the program's colours on a light scheme too;
+// - the reset of the cursor's style (the extended capability "Se"), which
+//   brings back the terminal's own cursor shape.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "terminal/keys.h"
+
 namespace quelbix {
+
+// A key as the description names it: the bytes it sends, and the key.
+struct DescribedKey {
+  std::string sequence;
+  Key key;
+  bool operator==(const DescribedKey&) const = default;
+};
 
 struct TerminalDescription {
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
   std::string cursor_style_reset;  // "Se"; empty where the description has none
   bool utf8 = false;             // the locale takes UTF-8 (not the description's, the environment's)
+  std::string keypad_on;          // "smkx"; empty where the description has none
+  std::string keypad_off;         // "rmkx"
+  std::string cursor_colour;      // "Cs", with its one parameter ("%p1%s"): the colour
+  std::string cursor_colour_reset;  // "Cr"
+  // The keys the program uses, as the description names them (Insert,
+  // Delete, Home, End, the arrows, Ctrl+Left, Ctrl+Right, Ctrl+End, F1 to
+  // F12); only those that start with Esc.
+  std::vector<DescribedKey> keys;
+  // Whether the terminal is asked, at the start, for its cursor's shape and
+  // how wide it draws a frame character (see terminal_query.h): for a
+  // description found by name; a test's own description is not asked.
+  bool ask = false;
+  // Whether the cursor's shape is among the questions: not under GNU screen
+  // (TERM=screen..., or $STY set) nor on the Linux console (TERM=linux...),
+  // which show the question's text.
+  bool ask_cursor_shape = false;
 };
 
 // The description in the compiled file at `path`; nothing when the file is

@@ -39,8 +39,15 @@ void Terminal::ReadLoop() {
   sigaddset(&stops, SIGTSTP);
   sigaddset(&stops, SIGTTOU);
   ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
-  KeyDecoder decoder;
+  KeyDecoder decoder(described_keys_);
+  if (answers_pending_) decoder.ExpectAnswers();
   std::vector<Key> keys;
+  {
+    const auto now = KeyDecoder::Clock::now();
+    for (char byte : typed_ahead_) decoder.Feed(static_cast<std::uint8_t>(byte), now, keys);
+    for (const Key& key : keys) Deliver(key);
+  }
+  std::string typed;  // the input without the cursor's reports
   std::uint8_t buffer[512];
   pollfd fds[2] = {{in_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
   for (;;) {
@@ -49,6 +56,10 @@ void Terminal::ReadLoop() {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
+    // The start of an answer to a question about the cursor waits a little
+    // for the rest, then goes on as keys.
+    constexpr int kHeld = 50;
+    if (reports_.Holding() && (timeout < 0 || timeout > kHeld)) timeout = kHeld;
     int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -75,12 +86,21 @@ void Terminal::ReadLoop() {
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       ssize_t n = ::read(in_, buffer, sizeof buffer);
       if (n > 0) {
-        for (ssize_t i = 0; i < n; ++i) decoder.Feed(buffer[i], now, keys);
+        for (ssize_t i = 0; i < n; ++i) {
+          if (int row = reports_.Feed(buffer[i], typed)) {
+            std::lock_guard<std::mutex> lock(report_mutex_);
+            reported_row_ = row;
+            reported_.notify_all();
+          }
+        }
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         fds[0].fd = -1;  // stop watching it
         Lose();
       }
     }
+    if (ready == 0 && reports_.Holding()) reports_.Release(typed);
+    for (char byte : typed) decoder.Feed(static_cast<std::uint8_t>(byte), now, keys);
+    typed.clear();
     decoder.Tick(now, keys);
     for (const Key& key : keys) Deliver(key);
   }

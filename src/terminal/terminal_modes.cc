@@ -48,8 +48,7 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
               std::atomic<unsigned>::is_always_lock_free);
-static_assert(Renderer::kRestoreModes.size() - Renderer::kDefaultCursorShape.size() +
-                  Renderer::kLongestCursorReset + kCursorBelow.size() <=
+static_assert(Renderer::kRestoreModes.size() + 3 * Renderer::kLongestGiveBack + kCursorBelow.size() <=
               std::tuple_size_v<decltype(g_handoff.restore)>);
 
 long long NowMs() {
@@ -172,6 +171,15 @@ bool HoldsTheGroup(pid_t parent, pid_t group, pid_t session) {
 }
 
 }  // namespace
+
+void SetRestore(std::string_view restore) {
+  // A crash meanwhile gives back none of it rather than a part.
+  g_handoff.restore_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t size = restore.copy(g_handoff.restore.data(), g_handoff.restore.size() - kCursorBelow.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_handoff.restore_size = size;
+}
 
 bool Open(int in, int out, int wake, std::string_view restore) {
   termios saved{};

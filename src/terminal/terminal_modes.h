@@ -28,6 +28,9 @@ inline constexpr char kQuit = 'q';
 // that give the terminal its modes back. False (errno set) when `in` is no
 // terminal.
 bool Open(int in, int out, int wake, std::string_view restore);
+// The bytes that give the terminal its modes back, from now on (once the
+// terminal has told what to give back).
+void SetRestore(std::string_view restore);
 // Gives back the handlers the program had; the modes must be given back
 // first.
 void Close();

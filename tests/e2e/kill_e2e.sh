@@ -18,8 +18,10 @@ program_runs() {
   return 1
 }
 
-for script in "$HERE/tmux_e2e.sh" "$HERE/terminal_e2e.sh" "$HERE/screen_e2e.sh" "$HERE/transcript_e2e.sh" \
-  "$HERE/../../scripts/soak.sh"; do
+scripts=("$HERE/tmux_e2e.sh" "$HERE/terminal_e2e.sh" "$HERE/screen_e2e.sh" "$HERE/transcript_e2e.sh" "$HERE/../../scripts/soak.sh")
+# (the one in xterm where it runs at all)
+command -v Xvfb >/dev/null && command -v xterm >/dev/null && command -v xdotool >/dev/null && scripts+=("$HERE/xterm_e2e.sh")
+for script in "${scripts[@]}"; do
   SCENARIO=$(basename "$script" .sh)
   args=("$PROGRAM")
   [ "$SCENARIO" = soak ] && args+=(8 4)

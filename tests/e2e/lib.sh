@@ -44,6 +44,32 @@ if [ -n "${QUELBIX_E2E_EMULATOR:-}" ]; then
   BIN=$WORK/quelbix
 fi
 
+# The program's texts and the item cost's answers, from the program's own
+# sources: quelbix_texts, built beside the program (under the emulator too).
+# A text of the screen as capture-pane gives it, without its blanks at the
+# end.
+TEXTS_BIN=$(dirname "$PROGRAM")/quelbix_texts
+if [ ! -x "$TEXTS_BIN" ]; then
+  echo "$0: no $TEXTS_BIN beside the program (cmake --build builds it)" >&2
+  exit 2
+fi
+texts_tool() { ${QUELBIX_E2E_EMULATOR:-} "$TEXTS_BIN" "$@"; }
+trim_end() { printf '%s' "${1%"${1##*[! ]}"}"; }
+program_text() {
+  local text
+  text=$(texts_tool "$1") || exit 2
+  trim_end "$text"
+}
+TITLE=$(program_text title)
+CHOICE_PROMPT=$(program_text choice-prompt)
+OPTIONS_PROMPT=$(program_text options-prompt)
+TRY_ANOTHER=$(program_text try-another)
+RESULTS=$(program_text results)
+BREAK=$(program_text break)
+HIT_ANY_KEY=$(program_text hit-any-key)
+KEY_LINE=$(program_text key-line)
+ENLARGE_NOTICE=$(texts_tool enlarge-notice)
+
 # Nothing of the script outlives it. Every program it starts from here on
 # (the tmux server and all in its panes, GNU screen and its sessions, the
 # program itself) carries QUELBIX_E2E_TAG in its environment, and the sweep
@@ -162,11 +188,25 @@ frame_row() {
 # TEXT from column 1, over the frame's left side, up to its right side.
 over_frame_row() { printf '%-76s\xe2\x95\x91' "$1"; }
 BLANK_FRAME_ROW=$(frame_row 3 "")
-KEY_LINE="1       2       3       4       5       6       7       8       9       10"
-OPTIONS=$(over_frame_row "Options: 1.Continue, 2.Main Menu, 3.Exit >")
+OPTIONS=$(over_frame_row "$OPTIONS_PROMPT")
+
+# type_units_table UPPER: from the menu, choice 3 and a table of the units
+# from 100 to UPPER by 100 at 25 a period, 1000 hours, .8, $10 an hour, $50
+# of materials, 100 % burden and 10 % interest, every value typed (the
+# answers from quelbix_texts, in the order of the program's table).
+type_units_table() {
+  local value
+  keys 3 Enter
+  wait_line "Choose the parameter for sensitivity analysis:"
+  for value in $(texts_tool item-cost UnitsToProduce 100 "$1" 100 ProductionRate=25 FirstUnitHours=1000 \
+                   SlopeParameter=.8 LaborRate=10 MaterialCost=50 BurdenRatePercent=100 InterestRatePercent=10); do
+    keys "$value" Enter
+    sleep 0.05
+  done
+}
 
 wait_menu() {
-  wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")" && wait_row 19 "$(frame_row 17 "Type choice:")"
+  wait_row 5 "$(frame_row 30 "$TITLE")" && wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT")"
 }
 
 # The script's last word: its status from the failures counted.

@@ -68,17 +68,11 @@ check_black() {
   [ "$not_black" = 0 ] || fail "$what: $not_black of the 2000 cells not on black"
 }
 
-MENU_PROMPT=$(printf ' \xe2\x95\x91%-74s\xe2\x95\x91' "              Type choice:")
+MENU_PROMPT=$(frame_row 17 "$CHOICE_PROMPT")
 if wait_line "$MENU_PROMPT"; then
   check_black "at the menu"
-  keys 3 Enter
-  wait_line "Choose the parameter for sensitivity analysis:"
-  keys 1 Enter
-  for value in 100 3000 100 25 1000 .8 10 50 100 10; do
-    keys "$value" Enter
-    sleep 0.05
-  done
-  if wait_line "Try another set of data (Y/N) >"; then
+  type_units_table 3000
+  if wait_line "$TRY_ANOTHER"; then
     wait_line "Number of units =     3000          Unit cost =   373.40"
     check_black "after a 30-row table"
     keys n Enter

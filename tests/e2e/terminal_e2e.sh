@@ -33,8 +33,8 @@ wait_end() {
 
 # The cursor shapes the program sends, in order, from its raw output:
 # 4 a steady underline (overwrite), 2 a steady block (insert), and at the
-# end the description's reset (2 for xterm) or, where it has none (screen),
-# 0, the terminal's default.
+# end the description's reset (2 for xterm; tmux does not report the
+# shape). Where the description has none (screen), no shape at all.
 shapes() { grep -ao $'\e\[[0-9] q' "$WORK/$SCENARIO.raw" | tr -dc '0-9\n' | tr '\n' ' '; }
 # check_shape_given_back [LAST]: the last shape sent is the terminal's own.
 check_shape_given_back() {
@@ -71,29 +71,27 @@ done
 for term in screen xterm; do
   start "scrollback-$term" 80 25 "$term"
   if wait_menu; then
-    keys 3 Enter
-    wait_line "Choose the parameter for sensitivity analysis:"
-    keys 1 Enter
-    for value in 100 4000 100 25 1000 .8 10 50 100 10; do
-      keys "$value" Enter
-      sleep 0.05
-    done
-    if wait_row 24 "Try another set of data (Y/N) >"; then
+    type_units_table 4000
+    if wait_row 24 "$TRY_ANOTHER"; then
       history=$(screen -S -100)
-      for line in "Results:" \
+      for line in "$RESULTS" \
         "Number of units =      100          Unit cost =  5521.01" \
         "Number of units =      200          Unit cost =  3868.68"; do
         printf '%s\n' "$history" | grep -qxF -- "$line" || fail "not in the scrollback: [$line]"
       done
       [ "$(row 22)" = "Number of units =     4000          Unit cost =   280.05" ] || fail "the last row: [$(row 22)]"
       keys IC y
-      wait_row 24 "Try another set of data (Y/N) > y"
+      wait_row 24 "$TRY_ANOTHER y"
       keys BSpace n Enter
       wait_menu && keys 5 Enter
       wait_end 0
       sent=$(shapes)
-      [[ "$sent" == *"4 2 "* ]] || fail "no block cursor after Insert: [$sent]"
-      if [ $term = xterm ]; then check_shape_given_back 2; else check_shape_given_back; fi
+      if [ $term = xterm ]; then
+        [[ "$sent" == *"4 2 "* ]] || fail "no block cursor after Insert: [$sent]"
+        check_shape_given_back 2
+      else
+        [ -z "$sent" ] || fail "cursor shapes sent where none can be given back: [$sent]"
+      fi
     fi
   fi
 done
@@ -101,20 +99,20 @@ done
 # ---- Every other way out gives the cursor's shape back: F1 option 3,
 # Ctrl+C, SIGTERM, SIGHUP. Insert is on each time.
 for way in option ctrl-c sigterm sighup; do
-  start "shape-$way"
+  start "shape-$way" 80 25 xterm
   wait_menu || continue
   keys IC 2
-  wait_row 19 "$(frame_row 17 "Type choice: 2")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 2")"
   case $way in
     option)
       keys F1 Enter
-      wait_row 20 "$(printf '%-76s\xe2\x95\x91' "Options: 1.Continue, 2.Main Menu, 3.Exit >")"
+      wait_row 20 "$OPTIONS"
       keys 3 Enter
       wait_end 0
       ;;
     ctrl-c)
       keys C-c
-      wait_row 20 "$(printf '%-76s\xe2\x95\x91' "Hit any key to return to system")"
+      wait_row 20 "$(over_frame_row "$HIT_ANY_KEY")"
       keys x
       wait_end 130
       ;;
@@ -127,20 +125,20 @@ for way in option ctrl-c sigterm sighup; do
       wait_end 129
       ;;
   esac
-  check_shape_given_back
+  check_shape_given_back 2
 done
 
 # ---- Esc, then a key 10 ms later: the line is erased and the key typed.
 start esc
 if wait_menu; then
   keys 1 2
-  wait_row 19 "$(frame_row 17 "Type choice: 12")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 12")"
   keys Escape
   sleep 0.01
   keys 4
-  wait_row 19 "$(frame_row 17 "Type choice: 4")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 4")"
   keys Escape 3  # at once
-  wait_row 19 "$(frame_row 17 "Type choice: 3")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 3")"
   keys BSpace 5 Enter
   wait_end 0
 fi
@@ -161,21 +159,21 @@ fi
 # last screen at its size: the cleared screen with the function-key line,
 # or the Ctrl+C lines, and the cursor on a line of its own.
 start small-exit 70 20
-if wait_row 1 "Please enlarge the terminal to 80x25 (now 70x20)"; then
+if wait_row 1 "${ENLARGE_NOTICE}70x20)"; then
   keys 5 Enter
   wait_end 0
-  wait_row 20 "1       2       3       4       5       6       7       8       9"
+  wait_row 20 "$(trim_end "${KEY_LINE:0:70}")"
   [ "$(screen | sed -n 1,19p | tr -d ' \n')" = "" ] || fail "the screen is not cleared: [$(screen | head -3)]"
   [ "$(cursor)" = "0,0" ] || fail "cursor at $(cursor), wanted the start of row 1"
 fi
 start small-break 70 20
-if wait_row 1 "Please enlarge the terminal to 80x25 (now 70x20)"; then
+if wait_row 1 "${ENLARGE_NOTICE}70x20)"; then
   keys 4 C-c
-  wait_row 20 "Hit any key to return to system"
+  wait_row 20 "$HIT_ANY_KEY"
   keys x
   wait_end 130
-  wait_row 18 "$(printf ' \xe2\x95\x91%-14sType choice: 4*Break*' '')"
-  wait_row 19 "Hit any key to return to system"
+  wait_row 18 "$(printf ' \xe2\x95\x91%-14s%s' '' "$CHOICE_PROMPT 4$BREAK")"
+  wait_row 19 "$HIT_ANY_KEY"
   [ "$(cursor)" = "19,0" ] || fail "cursor at $(cursor), wanted the start of row 20"
 fi
 

@@ -71,18 +71,18 @@ if wait_menu; then
   title=$(printf '%s' "$colours" | sed -n 5p)
   line=$(printf '%s' "$colours" | sed -n 9p)
   [[ "$top" == *"${esc}[92m╔══"* ]] || fail "frame not light green: $(printf '%s' "$top" | cat -v)"
-  [[ "$title" == *"${esc}[91mQ U E L B I X   2.0"* ]] || fail "title not light red: $(printf '%s' "$title" | cat -v)"
-  [[ "$line" == *"${esc}[37m1. MPF determination from empirical data"* ]] ||
+  [[ "$title" == *"${esc}[91m$TITLE"* ]] || fail "title not light red: $(printf '%s' "$title" | cat -v)"
+  [[ "$line" =~ ${esc}\[37m\ *"1. MPF determination from empirical data" ]] ||
     fail "menu line not white: $(printf '%s' "$line" | cat -v)"
   [[ "$colours" == *"${esc}[40m"* && "$colours" != *"${esc}[49m"* ]] || fail "not all on black"
   [ "$(row 25)" = "" ] || fail "the function-key line is not hidden: [$(row 25)]"
 
   keys 7 8 Left BSpace
-  wait_row 19 "$(frame_row 17 "Type choice: 8")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 8")"
   keys Home IC 5
-  wait_row 19 "$(frame_row 17 "Type choice: 58")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 58")"
   keys Right BSpace
-  wait_row 19 "$(frame_row 17 "Type choice: 5")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 5")"
   keys Enter
   wait_end 0
   wait_row 25 "$KEY_LINE"
@@ -94,10 +94,10 @@ start options
 if wait_menu; then
   keys 2 F1 . 5 Enter
   wait_row 20 "$OPTIONS"
-  wait_row 19 "$(frame_row 17 "Type choice: 2.5")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 2.5")"
   keys 1 Enter  # continue: 2.5 runs nothing and the menu is drawn again
   wait_row 20 "$BLANK_FRAME_ROW"
-  wait_row 19 "$(frame_row 17 "Type choice:")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT")"
   keys 3 F1 Enter
   wait_row 20 "$OPTIONS"
   keys 2 Enter  # back to the main menu: the item cost calculation never starts
@@ -114,8 +114,8 @@ fi
 start break
 if wait_menu; then
   keys 4 C-c
-  wait_row 19 "$(frame_row 17 "Type choice: 4*Break*")"
-  wait_row 20 "$(over_frame_row "Hit any key to return to system")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 4$BREAK")"
+  wait_row 20 "$(over_frame_row "$HIT_ANY_KEY")"
   keys x
   wait_end 130
 fi
@@ -124,7 +124,7 @@ fi
 start break-f1
 if wait_menu; then
   keys 4 C-c
-  wait_row 20 "$(over_frame_row "Hit any key to return to system")"
+  wait_row 20 "$(over_frame_row "$HIT_ANY_KEY")"
   keys F1
   wait_end 130
 fi
@@ -146,7 +146,7 @@ if command -v dash >/dev/null 2>&1; then
     keys "sh -c 'echo \$\$ > $WORK/suspend.pid; exec \"$BIN\"'" Enter
     if wait_menu; then
       keys 1
-      wait_row 19 "$(frame_row 17 "Type choice: 1")"
+      wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 1")"
       keys C-z
       pid=$(cat "$WORK/suspend.pid")
       end=$((SECONDS + DEADLINE_SECONDS))
@@ -162,17 +162,20 @@ if command -v dash >/dev/null 2>&1; then
         show_screen
       else
         flags=$("${TMUX_CMD[@]}" display -p -t "$SCENARIO" \
-          '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower}')
-        [ "$flags" = "1 1 0 24" ] || fail "stopped: cursor, autowrap, scroll region [$flags], wanted [1 1 0 24]"
+          '#{cursor_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower} #{keypad_cursor_flag} #{keypad_flag}')
+        [ "$flags" = "1 1 0 24 0 0" ] ||
+          fail "stopped: cursor, autowrap, scroll region, keypad [$flags], wanted [1 1 0 24 0 0]"
         if shell_line "$WORK/suspend.stopped" "stty -g > $WORK/suspend.stopped"; then
           cmp -s "$WORK/suspend.before" "$WORK/suspend.stopped" ||
             fail "stopped: stty -g [$(cat "$WORK/suspend.stopped")], before [$(cat "$WORK/suspend.before")]"
         fi
         keys fg Enter
-        wait_row 5 "$(frame_row 30 "Q U E L B I X   2.0")"
-        wait_row 19 "$(frame_row 17 "Type choice: 1")"
+        wait_row 5 "$(frame_row 30 "$TITLE")"
+        wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 1")"
+        flags=$("${TMUX_CMD[@]}" display -p -t "$SCENARIO" '#{keypad_cursor_flag} #{keypad_flag}')
+        [ "$flags" = "1 1" ] || fail "continued: the keypad's transmit mode [$flags], wanted [1 1]"
         keys BSpace 5
-        wait_row 19 "$(frame_row 17 "Type choice: 5")"
+        wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 5")"
         keys Enter
         wait_row 25 "$KEY_LINE"
         shell_line "$WORK/suspend.status" \
@@ -189,7 +192,7 @@ fi
 start sigterm
 if wait_menu; then
   keys 1 2
-  wait_row 19 "$(frame_row 17 "Type choice: 12")"
+  wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 12")"
   kill -TERM "$(cat "$WORK/sigterm.pid")"
   wait_end 143
 fi

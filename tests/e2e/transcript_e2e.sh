@@ -12,8 +12,11 @@
 
 # The session up to the menu after the make-or-buy.
 type_session() {
-  local entry
-  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0 n  4 100 n n n n n 100 n; do
+  local entry entries
+  # The item cost after the fit of 10 hours and .8, which it keeps.
+  mapfile -t entries < <(texts_tool item-cost UnitsToProduce 1 40 1 ProductionRate=10 FirstUnitHours=10 SlopeParameter=.8 \
+    LaborRate=10 MaterialCost=5 BurdenRatePercent=50 --before FirstUnitHours=10 SlopeParameter=.8)
+  for entry in 1 2 "1, 10" "2, 8" n  3 "${entries[@]}" n  4 100 n n n n n 100 n; do
     keys -l "$entry"
     keys Enter
     sleep 0.05
@@ -25,12 +28,12 @@ type_session() {
 check_transcript() {
   local file=$1 text want
   count() { grep -cF -- "$1" "$file"; }
-  [ "$(count "Type choice:")" = 1 ] || fail "menus in the scrollback: $(count "Type choice:") (the screen's one only)"
+  [ "$(count "$CHOICE_PROMPT")" = 1 ] || fail "menus in the scrollback: $(count "$CHOICE_PROMPT") (the screen's one only)"
   for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" \
     "Summary of Inputs:" "Conclusion:"; do
     [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
   done
-  [ "$(count "Results:")" = 2 ] || fail "Results: $(count "Results:") times, not twice"
+  [ "$(count "$RESULTS")" = 2 ] || fail "$RESULTS $(count "$RESULTS") times, not twice"
   # Each table row once, in order, between the fit and the make-or-buy.
   want=$(printf 'MPF Determination From Empirical Data\n'; for n in $(seq 1 40); do printf 'Number of units = %8d\n' "$n"; done
          printf "Comparison of 'Manufacture' and 'Purchase' Options\n")
@@ -62,4 +65,66 @@ if wait_menu && type_session; then
 fi
 keys 5 Enter
 
-e2e_finish "the scrollback holds the session as a transcript, in tmux and GNU screen"
+# The same, with resizes: at the menu (shrunk and back, grown and back), at
+# the prompt after the table (shrunk to 18 rows and back: tmux re-wraps its
+# rows at a narrower width, which no program can follow), in the middle of
+# a long table (grown and back). The terminal's own resizing of its history
+# (tmux and GNU screen move rows into it when they shrink and take them back
+# when they grow) must leave every row once, in order, and no menu row but
+# the screen's.
+LONG_TABLE=3000
+resize() { "${TMUX_CMD[@]}" resize-window -t "$SCENARIO" -x "$1" -y "$2"; sleep 0.3; }
+type_resized_session() {
+  local entry
+  resize 80 20; resize 80 25
+  # (GNU screen, shrinking, moves its top rows into its history even where
+  # its cursor would stay on the screen: the menu's, grown and shrunk back.)
+  [ "$SCENARIO" = screen-resized ] || { resize 100 30; resize 80 25; }
+  wait_menu || return 1
+  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do keys -l "$entry"; keys Enter; sleep 0.05; done
+  wait_line "Try another set of data (Y/N) >" || return 1
+  resize 80 18; resize 80 25
+  for entry in y 1 1 "$LONG_TABLE" 1 n n n n n n; do keys -l "$entry"; keys Enter; sleep 0.05; done
+  wait_line "Interest rate (%) =" || return 1
+  keys 0 Enter
+  sleep 0.1
+  resize 100 30; resize 80 25
+  wait_line "Try another set of data (Y/N) >" || return 1
+  for entry in n  4 100 n n n n n 100 n; do keys -l "$entry"; keys Enter; sleep 0.05; done
+  wait_menu
+}
+check_resized_transcript() {
+  local file=$1 want got text
+  count() { grep -cF -- "$1" "$file"; }
+  [ "$(count "Type choice:")" = 1 ] || fail "menus in the scrollback: $(count "Type choice:") (the screen's one only)"
+  [ "$(count "Q U E L B I X")" = 1 ] || fail "menu titles in the scrollback: $(count "Q U E L B I X") (the screen's one only)"
+  [ "$(count "Please enlarge")" = 0 ] || fail "the notice in the scrollback: $(count "Please enlarge")"
+  for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" "Conclusion:"; do
+    [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
+  done
+  want=$(printf 'MPF Determination From Empirical Data\n'
+         for n in $(seq 1 40) $(seq 1 "$LONG_TABLE"); do printf 'Number of units = %8d\n' "$n"; done
+         printf "Comparison of 'Manufacture' and 'Purchase' Options\n")
+  got=$(grep -oE "MPF Determination From Empirical Data|Number of units = +[0-9]+|Comparison of 'Manufacture' and 'Purchase' Options" "$file")
+  [ "$got" = "$want" ] || { fail "the table rows and screens are not each once in order"; diff <(echo "$want") <(echo "$got") | head -20; }
+}
+# A history large enough for the long table, for the panes made from here on.
+"${TMUX_CMD[@]}" set-option -g history-limit 20000 2>/dev/null || fail "no tmux server to set the history's size"
+
+SCENARIO=tmux-resized
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$BIN; exec tail -f /dev/null"
+"${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear off 2>/dev/null || true
+wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_transcript "$WORK/$SCENARIO.txt"; }
+keys 5 Enter
+
+SCENARIO=screen-resized
+printf 'startup_message off\ndefutf8 on\ndefscrollback 20000\n' > "$WORK/screenrc-resized"
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 \
+  "SCREENDIR=$SCREENDIR screen -c $WORK/screenrc-resized -S resized -T screen $BIN; exec tail -f /dev/null"
+if wait_menu && type_resized_session; then
+  SCREENDIR="$WORK/screens" command screen -S resized -X hardcopy -h "$WORK/screen-resized.txt"
+  wait_file "$WORK/screen-resized.txt" "no hardcopy from GNU screen" && check_resized_transcript "$WORK/screen-resized.txt"
+fi
+keys 5 Enter
+
+e2e_finish "the scrollback holds the session as a transcript, in tmux and GNU screen, also after resizes"

@@ -1,11 +1,15 @@
 // The input screens of the item cost calculation: the parameter list, the
-// entries of the seven other parameters and the limits of the swept one.
+// entries of the other parameters and the limits of the swept one.
 #include "itemcost/item_cost.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
+#include "itemcost/cost_parameters.h"
 #include "itemcost/example_values.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
 #include "support/rows.h"
 
 namespace quelbix {
@@ -33,9 +37,10 @@ void ExpectFirstScreen(const Screen& screen) {
   EXPECT_EQ(screen.RowText(2), LineAt(15, "Item Cost Calculation and Sensitivity Analysis"));
   EXPECT_EQ(screen.RowText(3), LineAt(15, "----------------------------------------------"));
   EXPECT_EQ(screen.RowText(4), Line());
-  for (int r = 5; r <= 16; ++r) EXPECT_EQ(screen.RowText(r), kParameterList[r - 5]) << r;
-  for (int r = 17; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), Line()) << r;
-  EXPECT_EQ(screen.CursorRow(), 16);
+  const int last = 4 + static_cast<int>(std::size(kParameterList));  // the question's row
+  for (int r = 5; r <= last; ++r) EXPECT_EQ(screen.RowText(r), kParameterList[r - 5]) << r;
+  for (int r = last + 1; r <= 25; ++r) EXPECT_EQ(screen.RowText(r), Line()) << r;
+  EXPECT_EQ(screen.CursorRow(), last);
   EXPECT_EQ(screen.CursorCol(), 48);
 }
 
@@ -54,8 +59,9 @@ TEST(ItemCostInput, FirstScreenListsTheParametersBelowTheGreenTitle) {
   EXPECT_EQ(colours.RowColours(16), Colours({{kWhite, 80}}));
 }
 
-TEST(ItemCostInput, ChoicesOtherThanTheWholeNumbersOneToEightRedrawTheFirstScreen) {
-  for (const char* choice : {"0", "9", "-1", "2.5", ""}) {
+TEST(ItemCostInput, ChoicesOtherThanTheParametersNumbersRedrawTheFirstScreen) {
+  const std::string past_the_last = std::to_string(kCostParameters.size() + 1);
+  for (const std::string& choice : {std::string("0"), past_the_last, std::string("-1"), std::string("2.5"), std::string()}) {
     Dialogue d;
     Screen again;
     d.Enter("3").Enter(choice).Snap(again);
@@ -116,10 +122,10 @@ TEST(ItemCostInput, AChangedValueIsTypedBelowItsQuestion) {
   d.Enter("3").Enter("8").Enter("y").Enter("250").Enter("n").Snap(inputs);
   d.Run();
   ExpectRows(inputs, 5,
-             {"Number of units to be produced =  100               <== Change it? (Y/N) > y",
+             {"Number of units to be produced =  100               " + kChangeIt + "y",
               "Number of units to be produced =  250", "",
-              "Production rate (units/period) =  25              <== Change it? (Y/N) > n", "",
-              "Direct labor hours for the first unit =  1000  <== Change it? (Y/N) > "},
+              "Production rate (units/period) =  25              " + kChangeIt + "n", "",
+              "Direct labor hours for the first unit =  1000  " + kChangeIt},
              10);
   EXPECT_EQ(d.values().UnitsToProduce, 250.0f);
   EXPECT_EQ(d.values().ProductionRate, 25.0f);
@@ -138,18 +144,18 @@ TEST(ItemCostInput, EachKeptValueStandsBeforeItsQuestion) {
   d.values().InterestRatePercent = 8.765432f;
   Screen inputs;
   d.Enter("3").Enter("1").Enter("100").Enter("100");
-  for (int p = 2; p <= 7; ++p) d.Enter("n");
+  for (std::size_t p = 2; p < kCostParameters.size(); ++p) d.Enter("n");  // all but the last
   d.Type("n").Snap(inputs).Press(KeyCode::kEnter);
   d.Run();
   ExpectRows(inputs, 5,
              {"Number of units to be produced :", "  Lower limit = 100", "  Upper limit = 100", "",
-              "Production rate (units/period) =  25              <== Change it? (Y/N) > n", "",
-              "Direct labor hours for the first unit =  1234.  <== Change it? (Y/N) > n", "",
-              "Slope parameter of the MPF =  .8        <== Change it? (Y/N) > n", "",
-              "Direct labor hourly rate ($) =  10.12       <== Change it? (Y/N) > n", "",
-              "Direct materials cost per unit ($) =  123.456      <== Change it? (Y/N) > n", "",
-              "Factory burden rate as a (%) of direct labor =  112.5   <== Change it? (Y/N) > n", "",
-              "Interest rate (%) =  8.765            <== Change it? (Y/N) > n"},
+              "Production rate (units/period) =  25              " + kChangeIt + "n", "",
+              "Direct labor hours for the first unit =  1234.  " + kChangeIt + "n", "",
+              "Slope parameter of the MPF =  .8        " + kChangeIt + "n", "",
+              "Direct labor hourly rate ($) =  10.12       " + kChangeIt + "n", "",
+              "Direct materials cost per unit ($) =  123.456      " + kChangeIt + "n", "",
+              "Factory burden rate as a (%) of direct labor =  112.5   " + kChangeIt + "n", "",
+              "Interest rate (%) =  8.765            " + kChangeIt + "n"},
              22);
 }
 
@@ -176,7 +182,7 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
     EXPECT_EQ(limits.RowText(row), Line(c.heading)) << c.choice;
     EXPECT_EQ(limits.RowText(row + 1), Line("  Lower limit = ")) << c.choice;
     if (c.choice == 3) {
-      EXPECT_EQ(limits.RowText(row - 2), Line("Production rate (units/period) =  25              <== Change it? (Y/N) > n"));
+      EXPECT_EQ(limits.RowText(row - 2), Line("Production rate (units/period) =  25              " + kChangeIt + "n"));
     }
   }
   // After the limits of the first unit hours, the slope parameter is offered.
@@ -186,7 +192,7 @@ TEST(ItemCostInput, TheSweptParameterShowsItsHeadingAndColonInsteadOfItsValue) {
   d.Enter("3").Enter("3").Enter("n").Enter("n").Enter("5").Enter("5").Snap(slope);
   d.Run();
   EXPECT_EQ(slope.RowText(12), Line());
-  EXPECT_EQ(slope.RowText(13), Line("Slope parameter of the MPF =  .8        <== Change it? (Y/N) > "));
+  EXPECT_EQ(slope.RowText(13), Line("Slope parameter of the MPF =  .8        " + kChangeIt));
   EXPECT_EQ(d.values().FirstUnitHours, 1000.0f);
 }
 
@@ -225,15 +231,15 @@ TEST(ItemCostInput, YesWritesTheListBelowTheTableAndARejectedChoiceClearsIt) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen below, cleared;
-  d.Enter("3").Enter("1").Enter("100").Enter("100");
-  for (int p = 2; p <= 8; ++p) d.Enter("n");
-  d.Enter("Y").Snap(below).Enter("9").Snap(cleared);
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::UnitsToProduce, {"100", "100"}}, d.values(), d.values()));
+  d.Enter("Y").Snap(below).Enter(std::to_string(kCostParameters.size() + 1)).Snap(cleared);
   d.Run();
   EXPECT_EQ(below.RowText(5), Line("Number of units =      100          Unit cost =  5521.01"));
   EXPECT_EQ(below.RowText(6), Line());
-  EXPECT_EQ(below.RowText(7), Line("Try another set of data (Y/N) > Y"));
+  EXPECT_EQ(below.RowText(7), Line(kTryAnother + "Y"));
   EXPECT_EQ(below.RowText(8), Line());
-  for (int r = 9; r <= 20; ++r) EXPECT_EQ(below.RowText(r), kParameterList[r - 9]) << r;
+  for (std::size_t i = 0; i < std::size(kParameterList); ++i)
+    EXPECT_EQ(below.RowText(9 + static_cast<int>(i)), kParameterList[i]) << i;
   ExpectFirstScreen(cleared);
 }
 
@@ -241,9 +247,9 @@ TEST(ItemCostInput, AValueEnteredAsZeroIsAskedDirectlyNextTime) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen second;
-  d.Enter("3").Enter("1").Enter("100").Enter("100");
-  d.Enter("y").Enter("0");  // production rate changed to 0
-  for (int p = 3; p <= 8; ++p) d.Enter("n");
+  WorkingValues no_rate = d.values();
+  no_rate.ProductionRate = 0;  // changed to 0, the rest kept
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::UnitsToProduce, {"100", "100"}}, no_rate, d.values()));
   d.Enter("y").Enter("1").Enter("100").Enter("100").Snap(second);
   d.Run();
   EXPECT_EQ(second.RowText(8), Line());

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "itemcost/cost_parameters.h"
 #include "itemcost/example_values.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
 #include "support/rows.h"
 
 namespace quelbix {
@@ -23,25 +23,25 @@ WorkingValues OnePeriod() {
           .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50};
 }
 
-// Choice 3 from the menu, `choice` swept with `limits`, every other value
+// Choice 3 from the menu, `swept` swept with `limits`, every other value
 // kept ("n") or, when 0, entered as 0. `after` gets the working values.
 struct Table {
   Screen screen;  // when "Try another set of data (Y/N) > " is asked
   WorkingValues after;
 };
 
-Table RunTable(const WorkingValues& values, int choice, const std::vector<std::string>& limits) {
+constexpr auto kUnits = &WorkingValues::UnitsToProduce;
+constexpr auto kRate = &WorkingValues::ProductionRate;
+constexpr auto kFirstUnit = &WorkingValues::FirstUnitHours;
+constexpr auto kSlope = &WorkingValues::SlopeParameter;
+constexpr auto kLaborRate = &WorkingValues::LaborRate;
+constexpr auto kInterest = &WorkingValues::InterestRatePercent;
+
+Table RunTable(const WorkingValues& values, float WorkingValues::*swept, const std::vector<std::string>& limits) {
   Dialogue d;
   d.values() = values;
   Table t;
-  d.Enter("3").Enter(std::to_string(choice));
-  for (int p = 1; p <= 8; ++p) {
-    if (p == choice) {
-      for (const std::string& entry : limits) d.Enter(entry);
-    } else {
-      d.Enter(values.*kCostParameters[static_cast<std::size_t>(p - 1)].entry.value == 0.0f ? "0" : "n");
-    }
-  }
+  d.Enter("3").EnterEach(ItemCostEntries({swept, limits}, values, values));
   d.Snap(t.screen).Enter("n");
   d.Run();
   t.after = d.values();
@@ -52,10 +52,10 @@ Table RunTable(const WorkingValues& values, int choice, const std::vector<std::s
 // line and the question. A table longer than the screen has scrolled: rows
 // 1 to 24 then hold the last 24 of these lines.
 void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
-  std::vector<std::string> expected = {Line(), Line("Results:"), Line("--------"), Line()};
+  std::vector<std::string> expected = {Line(), Line(kResults), Line("--------"), Line()};
   for (const std::string& row : rows) expected.push_back(Line(row));
   expected.push_back(Line());
-  expected.push_back(Line("Try another set of data (Y/N) > "));
+  expected.push_back(Line(kTryAnother));
   const std::size_t scrolled = expected.size() > 24 ? expected.size() - 24 : 0;
   expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(scrolled));
   while (expected.size() < 25) expected.push_back(Line());
@@ -65,7 +65,7 @@ void ExpectTable(const Screen& screen, const std::vector<std::string>& rows) {
 }
 
 TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
-  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "100"});
+  Table t = RunTable(DiscountedExample(), kUnits, {"100", "300", "100"});
   ExpectTable(t.screen, {
       "Number of units =      100          Unit cost =  5521.01",
       "Number of units =      200          Unit cost =  3868.68",
@@ -79,7 +79,7 @@ TEST(SensitivityTable, UnitsFromOneHundredToThreeHundred) {
 TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
   // 0.95 is held just below 0.95; the sum 1.0000000 is snapped onto 1, so the
   // last row is 1 itself.
-  Table t = RunTable(OnePeriod(), 4, {"0.8", "1.0", "0.05"});
+  Table t = RunTable(OnePeriod(), kSlope, {"0.8", "1.0", "0.05"});
   ExpectTable(t.screen, {
       "Slope parameter of the MPF =     0.80          Unit cost =  1059.11",
       "Slope parameter of the MPF =     0.85          Unit cost =  1146.99",
@@ -91,7 +91,7 @@ TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
 
   // 0.71 is held as 0.70999998 and stays 0.71: 26 rows from 0.70 to 0.95,
   // each computed at its own label, the upper limit included.
-  Table from_seven = RunTable(OnePeriod(), 4, {"0.7", "0.95", "0.01"});
+  Table from_seven = RunTable(OnePeriod(), kSlope, {"0.7", "0.95", "0.01"});
   const char* costs[] = {" 949.92", " 955.44", " 962.45", " 970.81", " 980.40", " 991.11", "1002.87",
                          "1015.61", "1029.26", "1043.78", "1059.11", "1075.24", "1092.11", "1109.71",
                          "1128.01", "1146.99", "1166.63", "1186.91", "1207.83", "1229.36", "1251.50",
@@ -104,7 +104,7 @@ TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
   ExpectTable(from_seven.screen, rows);
   EXPECT_EQ(from_seven.after.SlopeParameter, 0.95f);
   // Short of the next hundredth, the table stops at the last one within it.
-  Table short_of = RunTable(OnePeriod(), 4, {"0.7", "0.727", "0.01"});
+  Table short_of = RunTable(OnePeriod(), kSlope, {"0.7", "0.727", "0.01"});
   ExpectTable(short_of.screen, {
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
       "Slope parameter of the MPF =     0.71          Unit cost =   955.44",
@@ -118,7 +118,7 @@ TEST(SensitivityTable, SlopeMovesInWholeThousandths) {
 // before it keep their sums.
 TEST(SensitivityTable, ASumPastTheUpperLimitByRoundingAloneEndsAtTheLimit) {
   // 0.6 + 0.1 + 0.1 + 0.1 + 0.1 is 1.0000001, above 1.0: the fifth row is 1.
-  Table labor = RunTable(OnePeriod(), 5, {"0.6", "1.0", "0.1"});
+  Table labor = RunTable(OnePeriod(), kLaborRate, {"0.6", "1.0", "0.1"});
   const std::vector<std::string> labor_rows = {
       "Direct labor cost =     0.60          Unit cost =    68.25",
       "Direct labor cost =     0.70          Unit cost =    78.79",
@@ -129,13 +129,13 @@ TEST(SensitivityTable, ASumPastTheUpperLimitByRoundingAloneEndsAtTheLimit) {
   ExpectTable(labor.screen, labor_rows);
   EXPECT_EQ(labor.after.LaborRate, 1.0f);
   // A limit 5e-4 of a step short of the sum is reached as well.
-  Table just_short = RunTable(OnePeriod(), 5, {"0.6", "0.99995", "0.1"});
+  Table just_short = RunTable(OnePeriod(), kLaborRate, {"0.6", "0.99995", "0.1"});
   ExpectTable(just_short.screen, labor_rows);
   EXPECT_EQ(just_short.after.LaborRate, 0.99995f);
 
   // 0 to 1 by .1: eleven rows, the last at 1 (the sum is 1.0000001). The
   // unit costs are worked out apart from the program (worked_unit_costs.py).
-  Table interest = RunTable(DiscountedExample(), 8, {"0", "1", "0.1"});
+  Table interest = RunTable(DiscountedExample(), kInterest, {"0", "1", "0.1"});
   ExpectTable(interest.screen, {
       "Interest rate (%) =     0.00          Unit cost =  6747.27",
       "Interest rate (%) =     0.10          Unit cost =  6732.70",
@@ -151,13 +151,13 @@ TEST(SensitivityTable, ASumPastTheUpperLimitByRoundingAloneEndsAtTheLimit) {
   });
   EXPECT_EQ(interest.after.InterestRatePercent, 1.0f);
   // 0 to .5 by .05 ends at .50 (the sum is .50000006).
-  Table twentieths = RunTable(DiscountedExample(), 8, {"0", ".5", ".05"});
+  Table twentieths = RunTable(DiscountedExample(), kInterest, {"0", ".5", ".05"});
   EXPECT_EQ(twentieths.screen.RowText(15), Line("Interest rate (%) =     0.50          Unit cost =  6674.94"));
   EXPECT_EQ(twentieths.screen.RowText(17), Line(kTryAnother));
   EXPECT_EQ(twentieths.after.InterestRatePercent, 0.5f);
 
   // The cut to thousandths brings the slope back onto 1.0: five rows.
-  Table slope = RunTable(OnePeriod(), 4, {"0.6", "1.0", "0.1"});
+  Table slope = RunTable(OnePeriod(), kSlope, {"0.6", "1.0", "0.1"});
   ExpectTable(slope.screen, {
       "Slope parameter of the MPF =     0.60          Unit cost =  1049.99",
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
@@ -173,7 +173,7 @@ TEST(SensitivityTable, ASumPastTheUpperLimitByRoundingAloneEndsAtTheLimit) {
 TEST(SensitivityTable, ASumPastTheUpperLimitByAPartOfTheStepEndsBelowIt) {
   for (const char* upper : {"0.99", "0.9998"}) {
     SCOPED_TRACE(upper);
-    Table labor = RunTable(OnePeriod(), 5, {"0.6", upper, "0.1"});
+    Table labor = RunTable(OnePeriod(), kLaborRate, {"0.6", upper, "0.1"});
     ExpectTable(labor.screen, {
         "Direct labor cost =     0.60          Unit cost =    68.25",
         "Direct labor cost =     0.70          Unit cost =    78.79",
@@ -183,7 +183,7 @@ TEST(SensitivityTable, ASumPastTheUpperLimitByAPartOfTheStepEndsBelowIt) {
     EXPECT_EQ(labor.after.LaborRate, 0.9000001f);  // 0.6 + 0.1 + 0.1 + 0.1
   }
   // Units from 100 by 100 to 250: 100 and 200.
-  ExpectTable(RunTable(DiscountedExample(), 1, {"100", "250", "100"}).screen, {
+  ExpectTable(RunTable(DiscountedExample(), kUnits, {"100", "250", "100"}).screen, {
       "Number of units =      100          Unit cost =  5521.01",
       "Number of units =      200          Unit cost =  3868.68",
   });
@@ -193,9 +193,9 @@ TEST(SensitivityTable, UnitsAndRateAreShownAsWholeNumbers) {
   WorkingValues v = OnePeriod();
   v.SlopeParameter = 1;
   v.ProductionRate = 200;  // one period: undiscounted
-  ExpectTable(RunTable(v, 1, {"150.4", "150.4"}).screen,
+  ExpectTable(RunTable(v, kUnits, {"150.4", "150.4"}).screen,
               {"Number of units =      150          Unit cost =  1505.00"});
-  ExpectTable(RunTable(v, 2, {"150.5", "150.5"}).screen,
+  ExpectTable(RunTable(v, kRate, {"150.5", "150.5"}).screen,
               {"Production rate =      151          Unit cost =  1505.00"});
 }
 
@@ -204,10 +204,9 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
   d.values() = DiscountedExample();
   Screen second;
   // A step too small to move 200 on: the table of equal limits never uses it.
-  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("1e-30");
-  for (int p = 2; p <= 8; ++p) d.Enter("n");
-  d.Enter("y").Enter("1").Enter("200").Enter("200");
-  for (int p = 2; p <= 8; ++p) d.Enter("n");
+  const WorkingValues v = DiscountedExample();
+  d.Enter("3").EnterEach(ItemCostEntries({kUnits, {"100", "300", "1e-30"}}, v, v));
+  d.Enter("y").EnterEach(ItemCostEntries({kUnits, {"200", "200"}}, v, v));
   d.Snap(second);
   d.Run();
   ExpectTable(second, {"Number of units =      200          Unit cost =  3868.68"});
@@ -215,7 +214,7 @@ TEST(SensitivityTable, EqualLimitsGiveOneRowWhateverStepAnEarlierPassLeft) {
 
 TEST(SensitivityTable, ANegativeStepIsAskedAgainAndTheTableTakesTheNextOne) {
   // -100 is refused at entry (the item cost input tests show the refusal).
-  Table t = RunTable(DiscountedExample(), 1, {"100", "300", "-100", "200"});
+  Table t = RunTable(DiscountedExample(), kUnits, {"100", "300", "-100", "200"});
   ExpectTable(t.screen, {
       "Number of units =      100          Unit cost =  5521.01",
       "Number of units =      300          Unit cost =  3004.76",
@@ -226,7 +225,7 @@ TEST(SensitivityTable, ANegativeStepIsAskedAgainAndTheTableTakesTheNextOne) {
 TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
   // A step below half a thousandth is undone by the snap to whole
   // thousandths: 0.7004 goes back to 0.7, plus 0.0004 is 0.7004 again.
-  ExpectTable(RunTable(OnePeriod(), 4, {"0.7", "0.8", "0.0004"}).screen, {
+  ExpectTable(RunTable(OnePeriod(), kSlope, {"0.7", "0.8", "0.0004"}).screen, {
       "Slope parameter of the MPF =     0.70          Unit cost =   949.92",
       "Slope parameter of the MPF =     0.70          Unit cost =   950.11",
       "No result: the step size does not move the value past this row.",
@@ -235,7 +234,7 @@ TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
   WorkingValues v = OnePeriod();
   v.SlopeParameter = 1;
   v.ProductionRate = 1e9f;
-  ExpectTable(RunTable(v, 1, {"16777215", "16777300", "1"}).screen, {
+  ExpectTable(RunTable(v, kUnits, {"16777215", "16777300", "1"}).screen, {
       "Number of units = 16777215          Unit cost =  1505.00",
       "Number of units = 16777216          Unit cost =  1505.00",
       "No result: the step size does not move the value past this row.",
@@ -245,7 +244,7 @@ TEST(SensitivityTable, AStepThatNoLongerMovesTheValueEndsTheTable) {
 TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
   struct Case {
     WorkingValues values;
-    int choice;
+    float WorkingValues::*swept;
     std::vector<std::string> limits;
     std::vector<std::string> rows;
   };
@@ -254,44 +253,44 @@ TEST(SensitivityTable, RowsWithoutAUnitCostSaySoAndTheTableGoesOn) {
   WorkingValues huge = OnePeriod();
   huge.LaborRate = 1e10f;
   const Case cases[] = {
-      {one_period, 4, {"0", "1", "0.5"}, {
+      {one_period, kSlope, {"0", "1", "0.5"}, {
           "Slope parameter of the MPF =     0.00",
           "No result: the slope parameter is not above 0.",
           "Slope parameter of the MPF =     0.50",
           "No result: the slope parameter is .5, where cumulative hours have no value.",
           "Slope parameter of the MPF =     1.00          Unit cost =  1505.00"}},
       // Below .5 the hours counted from 0 have no value either.
-      {one_period, 4, {"0.3", "0.5", "0.1"}, {
+      {one_period, kSlope, {"0.3", "0.5", "0.1"}, {
           "Slope parameter of the MPF =     0.30",
           "No result: the slope parameter is below .5, so cumulative hours have no value.",
           "Slope parameter of the MPF =     0.40",
           "No result: the slope parameter is below .5, so cumulative hours have no value.",
           "Slope parameter of the MPF =     0.50",
           "No result: the slope parameter is .5, where cumulative hours have no value."}},
-      {one_period, 1, {"0", "0"}, {
+      {one_period, kUnits, {"0", "0"}, {
           "Number of units =        0",
           "No result: the number of units is 0."}},
-      {one_period, 1, {"-100", "-100"}, {
+      {one_period, kUnits, {"-100", "-100"}, {
           "Number of units =     -100",
           "No result: the number of units or the production rate is below 0."}},
-      {discounted, 2, {"-25", "-25"}, {
+      {discounted, kRate, {"-25", "-25"}, {
           "Production rate =      -25",
           "No result: the number of units or the production rate is below 0."}},
-      {discounted, 2, {"0.4", "0.5", "0.1"}, {
+      {discounted, kRate, {"0.4", "0.5", "0.1"}, {
           "Production rate =        0",
           "No result: the production rate rounds to 0 units per period.",
           "Production rate =        1",
           "No result: the production rate rounds to 0 units per period."}},
-      {discounted, 1, {"3e9", "3e9"}, {
+      {discounted, kUnits, {"3e9", "3e9"}, {
           "Number of units = %3000000000",
           "No result: the number of units or the production rate is too large to round."}},
-      {huge, 3, {"3e38", "3e38"}, {
+      {huge, kFirstUnit, {"3e38", "3e38"}, {
           "Dir. labor hrs. for the 1st unit = % 3000.00E+35",
           "No result: the result is beyond the range of numbers."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows[0]);
-    ExpectTable(RunTable(c.values, c.choice, c.limits).screen, c.rows);
+    ExpectTable(RunTable(c.values, c.swept, c.limits).screen, c.rows);
   }
 }
 
@@ -301,40 +300,42 @@ TEST(SensitivityTable, TryAnotherBelowTheTableAndNoGoesBackToTheMenu) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen asked;
-  d.Enter("3").Enter("1").Enter("100").Enter("100");
-  for (int p = 2; p <= 8; ++p) d.Enter("n");
+  d.Enter("3").EnterEach(ItemCostEntries({kUnits, {"100", "100"}}, d.values(), d.values()));
   d.Snap(asked).Enter("N");
   d.Run();
   ExpectRows(asked, 5, {"Number of units =      100          Unit cost =  5521.01", "", kTryAnother});
-  EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+  EXPECT_EQ(d.Row(19), Line(" ║              " + kChoicePrompt + std::string(47, ' ') + "║"));
 }
 
 TEST(SensitivityTable, MainMenuFromF1LeavesTheValueOfTheLastRowBegun) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen prompt;
-  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("100");
-  for (int p = 2; p <= 7; ++p) d.Enter("n");
-  d.F1When("Number of units =      200").Enter("n");
+  // F1 as the row of 200 is written, after the last answer.
+  std::vector<std::string> entries = ItemCostEntries({kUnits, {"100", "300", "100"}}, d.values(), d.values());
+  const std::string last = entries.back();
+  entries.pop_back();
+  d.Enter("3").EnterEach(entries).F1When("Number of units =      200").Enter(last);
   d.Snap(prompt).Enter("2");
   d.Run();
-  EXPECT_EQ(prompt.RowText(6), Line("Number of units =      200Options: 1.Continue, 2.Main Menu, 3.Exit > "));
+  EXPECT_EQ(prompt.RowText(6), Line("Number of units =      200" + kOptionsPrompt));
   EXPECT_EQ(d.values().UnitsToProduce, 200.0f);
-  EXPECT_EQ(d.Row(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));  // the menu
+  EXPECT_EQ(d.Row(19), Line(" ║              " + kChoicePrompt + std::string(47, ' ') + "║"));  // the menu
 }
 
 TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
   Dialogue d;
   d.values() = DiscountedExample();
   Screen done;
-  d.Enter("3").Enter("1").Enter("100").Enter("200").Enter("100");
-  for (int p = 2; p <= 7; ++p) d.Enter("n");
-  d.F1When("Number of units =      200").Enter("n");
+  std::vector<std::string> entries = ItemCostEntries({kUnits, {"100", "200", "100"}}, d.values(), d.values());
+  const std::string last = entries.back();
+  entries.pop_back();
+  d.Enter("3").EnterEach(entries).F1When("Number of units =      200").Enter(last);
   d.Enter("1").Snap(done);
   d.Run();
   ExpectTable(done, {
       "Number of units =      100          Unit cost =  5521.01",
-      "Number of units =      200Options: 1.Continue, 2.Main Menu, 3.Exit > 1",
+      "Number of units =      200" + kOptionsPrompt + "1",
       "          Unit cost =  3868.68",
   });
 }

@@ -85,8 +85,14 @@ Figure ReferenceDiscounted(const UnitCostInputs& in, float e, float i) {
               in.MaterialCost * static_cast<L>(D) / P);
 }
 
-UnitCostResult ReferenceUnitCost(const UnitCostInputs& in) {
-  UnitCostResult out;
+// The reference's exponent and unit cost.
+struct Reference {
+  Figure ProgressExponent;
+  Figure UnitCost;
+};
+
+Reference ReferenceUnitCost(const UnitCostInputs& in) {
+  Reference out;
   if (!(in.SlopeParameter > 0.0f)) {
     out.ProgressExponent = out.UnitCost = Figure::None(Reason::kSlopeNotPositive);
     return out;
@@ -139,9 +145,10 @@ struct Differences {
   int count = 0;
   int compared = 0;
 
-  void Check(const UnitCostInputs& in, const UnitCostResult& got) {
+  void Check(const UnitCostInputs& in, const Figure& UnitCost) {
     ++compared;
-    const UnitCostResult want = ReferenceUnitCost(in);
+    const Reference got{ProgressExponentOf(in.SlopeParameter), UnitCost};
+    const Reference want = ReferenceUnitCost(in);
     if (SameFigure(got.UnitCost, want.UnitCost) && SameFigure(got.ProgressExponent, want.ProgressExponent)) return;
     if (++count <= 5)
       ADD_FAILURE() << Describe(in) << "\n  unit cost " << std::hexfloat << got.UnitCost.value << " (reason "
@@ -218,7 +225,7 @@ TEST(UnitCostDifferential, TheWorkedFiguresAreTheReferencesFigures) {
   };
   Differences d;
   for (const Case& c : cases) {
-    const UnitCostResult want = ReferenceUnitCost(c.in);
+    const Reference want = ReferenceUnitCost(c.in);
     ASSERT_TRUE(want.UnitCost.HasValue()) << Describe(c.in);
     if (c.shown != nullptr) {
       char text[32];

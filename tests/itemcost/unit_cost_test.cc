@@ -49,7 +49,7 @@ TEST(UnitCost, BothFormsGiveTheWorkedFigures) {
       {{100, 50, 1000, 0.8f, 10, 50, 100, 10}, NAN, "5924.26"},
   };
   for (const Case& c : cases) {
-    const Figure got = ComputeUnitCost(With(c.in)).UnitCost;
+    const Figure got = ComputeUnitCost(With(c.in));
     ASSERT_TRUE(got.HasValue()) << c.shown;
     EXPECT_EQ(TwoDecimals(got.value), c.shown);
     if (!std::isnan(c.exact)) {
@@ -58,17 +58,16 @@ TEST(UnitCost, BothFormsGiveTheWorkedFigures) {
   }
 }
 
-TEST(UnitCost, GivesTheProgressExponentWithEveryResult) {
-  UnitCostInputs in = With({100, 25, 1000, 0.8f, 10, 50, 100, 10});
-  Figure n = ComputeUnitCost(in).ProgressExponent;
+// The exponent the model works with, and the dialogue keeps.
+TEST(UnitCost, TheProgressExponentOfTheSlope) {
+  Figure n = ProgressExponentOf(0.8f);
   ASSERT_TRUE(n.HasValue());
   EXPECT_EQ(NumberText(n.value), "-.3219281");
   EXPECT_EQ(n.value, -0x1.49a784p-2f);  // log2(0.8f), not the float nearest -0.3219281
-  in.SlopeParameter = 1.0f;
-  EXPECT_EQ(ComputeUnitCost(in).ProgressExponent.value, 0.0f);
+  EXPECT_EQ(ProgressExponentOf(1.0f).value, 0.0f);
   // Also where the unit cost itself has no value.
-  in.SlopeParameter = 0.5f;
-  EXPECT_EQ(ComputeUnitCost(in).ProgressExponent.value, -1.0f);
+  EXPECT_EQ(ProgressExponentOf(0.5f).value, -1.0f);
+  EXPECT_EQ(ComputeUnitCost(With({100, 25, 1000, 0.5f, 10, 50, 100, 10})).reason, Reason::kSlopeIsHalf);
 }
 
 // Worked by hand, apart from the rule's copy in the differential test's
@@ -145,7 +144,7 @@ TEST(UnitCost, DiscountedCostsAreTheFloatsOfTheWorkedFigures) {
       {{20, 2, 100, 0.7f, 10, 52, 100, 10}, 0x1.4d1534p+9f, "  666.17"},
   };
   for (const Case& c : cases) {
-    const Figure got = ComputeUnitCost(With(c.in)).UnitCost;
+    const Figure got = ComputeUnitCost(With(c.in));
     ASSERT_TRUE(got.HasValue()) << c.shown;
     EXPECT_EQ(got.value, c.cost) << std::hexfloat << got.value << " for " << c.shown;
     EXPECT_EQ(PictureText("#####.##", got.value), c.shown);
@@ -158,7 +157,7 @@ TEST(UnitCost, DiscountedCostsAreTheFloatsOfTheWorkedFigures) {
 // 1.1^2.1224489 = 8.457146, and the cost is 100 x 10 / 10.4 x S = 813.1871
 // (worked with 200-bit arithmetic, each stored step rounded to a float).
 TEST(UnitCost, NonWholePeriodsUseTheLastPeriodAsItStands) {
-  const Figure got = ComputeUnitCost(With({10.4f, 4.9f, 100, 1, 10, 0, 0, 10})).UnitCost;
+  const Figure got = ComputeUnitCost(With({10.4f, 4.9f, 100, 1, 10, 0, 0, 10}));
   ASSERT_TRUE(got.HasValue());
   EXPECT_EQ(got.value, 0x1.9697f4p+9f) << std::hexfloat << got.value;
 }
@@ -185,8 +184,8 @@ TEST(UnitCost, EveryMiddlePeriodIsOneRoundOfTheLoop) {
   };
   for (const Case& c : cases) {
     RoundCounter counter;
-    const UnitCostResult result = ComputeUnitCost(With({c.N, c.r, 100, 0.8f, 10, 5, 50, 10}), &counter);
-    EXPECT_TRUE(result.UnitCost.HasValue()) << c.N << " by " << c.r;
+    const Figure UnitCost = ComputeUnitCost(With({c.N, c.r, 100, 0.8f, 10, 5, 50, 10}), &counter);
+    EXPECT_TRUE(UnitCost.HasValue()) << c.N << " by " << c.r;
     EXPECT_EQ(counter.rounds, c.rounds) << c.N << " by " << c.r;
   }
 }
@@ -296,21 +295,21 @@ TEST(UnitCost, InputsWithoutAValueGiveTheirStatus) {
       {{2e9f, 1e9f, 1, 1e30f, 1, 0, 0, 10}, S::kOutOfRange},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ComputeUnitCost(With(c.in)).UnitCost.reason, c.status)
+    EXPECT_EQ(ComputeUnitCost(With(c.in)).reason, c.status)
         << c.in.N << " " << c.in.r << " " << c.in.PHI << " " << c.in.I;
   }
 }
 
 TEST(UnitCost, NegativeBasesWithWholeExponentsAndZeroUnitsAtSlopeOneHaveValues) {
-  const Figure zero = ComputeUnitCost(With({0, 25, 1000, 1, 10, 50, 100, 0})).UnitCost;
+  const Figure zero = ComputeUnitCost(With({0, 25, 1000, 1, 10, 50, 100, 0}));
   EXPECT_TRUE(zero.HasValue());
   EXPECT_EQ(zero.value, 20050.0f);  // 2 * 0^0 * 1000 * 10 / 1 + 50
-  EXPECT_EQ(ComputeUnitCost(With({-100, 25, 1000, 1, 10, 50, 100, 0})).UnitCost.value, 20050.0f);
+  EXPECT_EQ(ComputeUnitCost(With({-100, 25, 1000, 1, 10, 50, 100, 0})).value, 20050.0f);
 }
 
 TEST(UnitCost, ASlopeWithoutALogarithmGivesNoExponent) {
-  EXPECT_EQ(ComputeUnitCost(With({100, 25, 1000, -1, 10, 50, 100, 10})).ProgressExponent.reason,
-            Reason::kSlopeNotPositive);
+  EXPECT_EQ(ProgressExponentOf(-1).reason, Reason::kSlopeNotPositive);
+  EXPECT_EQ(ComputeUnitCost(With({100, 25, 1000, -1, 10, 50, 100, 10})).reason, Reason::kSlopeNotPositive);
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ MakeBuyInputs Reference() { return MakeBuyInputs{100.0f, 10.0f, 0.8f, 10.0f, 20.
 TEST(MakeBuyModel, ReferenceDemandGivesBothTotalsAndARoundedBreakeven) {
   const MakeBuyResult r = CompareMakeAndBuy(Reference());
   EXPECT_FLOAT_EQ(r.ProgressExponent.value, -0.3219281f);
-  EXPECT_EQ(r.ExponentPlusOne.value, 0x1.5b2c3ep-1f);  // 1 + log2(.8f), .6780719
+  EXPECT_EQ(ExponentPlusOneOf(r.ProgressExponent.value), 0x1.5b2c3ep-1f);  // 1 + log2(.8f), .6780719
   EXPECT_EQ(r.FirstUnitCost.value, 170.0f);
   EXPECT_TRUE(r.DemandKnown);
   EXPECT_FLOAT_EQ(r.AverageUnitCost.value, 70.22955f);
   EXPECT_FLOAT_EQ(r.TotalManufacturingCost.value, 7022.955f);
   EXPECT_EQ(r.TotalPurchasingCost.value, 10000.0f);
   EXPECT_EQ(r.BreakevenQuantity.value, 24.0f);  // 23.557 before rounding
-  for (const Figure* f : {&r.ProgressExponent, &r.ExponentPlusOne, &r.FirstUnitCost, &r.AverageUnitCost,
+  for (const Figure* f : {&r.ProgressExponent, &r.FirstUnitCost, &r.AverageUnitCost,
                                  &r.TotalManufacturingCost, &r.TotalPurchasingCost, &r.BreakevenQuantity})
     EXPECT_TRUE(f->HasValue());
 }

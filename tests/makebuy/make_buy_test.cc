@@ -284,19 +284,19 @@ TEST(MakeBuyDialogue, KeptValuesShowTheirCutTextAndTheSummaryTheWholeValue) {
   d.Run();
   ExpectRowsFrom(last_question, 1,
                  Join(kInputHeader, {
-                                        "Cost of purchasing a unit ($) =  1234.56     <== Change it? (Y/N) > n",
+                                        "Cost of purchasing a unit ($) =  1234.56     " + kChangeIt + "n",
                                         "",
-                                        "Direct labor hours for the first unit =  123.4  <== Change it? (Y/N) > N",
+                                        "Direct labor hours for the first unit =  123.4  " + kChangeIt + "N",
                                         "",
-                                        "Slope parameter of the MPF =  .8125               <== Change it? (Y/N) > n",
+                                        "Slope parameter of the MPF =  .8125               " + kChangeIt + "n",
                                         "",
-                                        "Direct labor hourly rate ($) =  12.34            <== Change it? (Y/N) > n",
+                                        "Direct labor hourly rate ($) =  12.34            " + kChangeIt + "n",
                                         "",
-                                        "Direct materials cost per unit ($) =  98765.4       <== Change it? (Y/N) > n",
+                                        "Direct materials cost per unit ($) =  98765.4       " + kChangeIt + "n",
                                         "",
-                                        "Factory burden rate as a (%) of direct labor =  12.3 <== Change it? (Y/N) > n",
+                                        "Factory burden rate as a (%) of direct labor =  12.3 " + kChangeIt + "n",
                                         "",
-                                        "Number of units demanded =  1.234568E+08               <== Change it? (Y/N) > ",
+                                        "Number of units demanded =  1.234568E+08               " + kChangeIt,
                                     }));
   for (int row = 4; row <= 9; ++row) {
     static const char* const kSummary[] = {
@@ -391,17 +391,17 @@ TEST(MakeBuyDialogue, AnUnknownDemandIsAskedForDirectlyOnTheNextPass) {
   ExpectRowsFrom(results, 12, WithoutDemand(kBreakevenAt24));
   ExpectRowsFrom(d.screen(), 1,
                  Join(kInputHeader, {
-                                        "Cost of purchasing a unit ($) =  100     <== Change it? (Y/N) > n",
+                                        "Cost of purchasing a unit ($) =  100     " + kChangeIt + "n",
                                         "",
-                                        "Direct labor hours for the first unit =  10  <== Change it? (Y/N) > n",
+                                        "Direct labor hours for the first unit =  10  " + kChangeIt + "n",
                                         "",
-                                        "Slope parameter of the MPF =  .8               <== Change it? (Y/N) > n",
+                                        "Slope parameter of the MPF =  .8               " + kChangeIt + "n",
                                         "",
-                                        "Direct labor hourly rate ($) =  10            <== Change it? (Y/N) > n",
+                                        "Direct labor hourly rate ($) =  10            " + kChangeIt + "n",
                                         "",
-                                        "Direct materials cost per unit ($) =  20       <== Change it? (Y/N) > n",
+                                        "Direct materials cost per unit ($) =  20       " + kChangeIt + "n",
                                         "",
-                                        "Factory burden rate as a (%) of direct labor =  50 <== Change it? (Y/N) > n",
+                                        "Factory burden rate as a (%) of direct labor =  50 " + kChangeIt + "n",
                                         "",
                                         "Number of units demanded (input 0 if unknown) =  ",
                                     }));

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 
 #include "shell/number_format.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -98,10 +101,44 @@ Dialogue& FitTheExample(Dialogue& d) {
   return d.Enter("1").Enter("4").Enter("1, 100").Enter("2, 80").Enter("4, 64").Enter("8, 51.2");
 }
 
+// The working values the fit leaves for the item cost: 100 hours and .8
+// (kept there with "n"), the rest not given yet.
+constexpr WorkingValues kFitted{.FirstUnitHours = 100, .SlopeParameter = 0.8f};
+
+// The item cost example of the manual after the fit: 25 a period, $10 an
+// hour, $50 of materials, 100 % burden, 10 % interest.
+WorkingValues ManualItemCost() {
+  WorkingValues v = kFitted;
+  v.UnitsToProduce = 100;
+  v.ProductionRate = 25;
+  v.LaborRate = 10;
+  v.MaterialCost = 50;
+  v.BurdenRatePercent = 100;
+  v.InterestRatePercent = 10;
+  return v;
+}
+
+// A one-period example: 100 hours at .8, 10 a period, $10 an hour, $5 of
+// materials, 50 % burden, no interest.
+WorkingValues OnePeriodExample(float UnitsToProduce) {
+  return {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .UnitsToProduce = UnitsToProduce, .ProductionRate = 10,
+          .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50, .InterestRatePercent = 0};
+}
+
 std::string TwoDecimals(long double x) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2Lf", x);
   return text;
+}
+
+// The manual and the README quote the shell's texts as the program writes
+// them (shell/texts.h), so that a changed text shows where they no longer do.
+TEST(Manual, TheDocumentsQuoteTheShellsTextsAsTheProgramWritesThem) {
+  for (const std::string& text : {kOptionsPrompt, kChangeIt, kTryAnother, kHitAnyKey, kBreak, kRedoFromStart,
+                                  kChoicePrompt, kOverflow, kResults})
+    EXPECT_NE(Manual().find(text), std::string::npos) << "the manual does not quote: " << text;
+  for (const std::string& text : {kTitle, kOptionsPrompt, kChangeIt, kBreak, kChoicePrompt})
+    EXPECT_NE(Readme().find(text), std::string::npos) << "the README does not quote: " << text;
 }
 
 TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
@@ -109,8 +146,8 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
   Screen fit, hours, table, decision;
   FitTheExample(d).Snap(fit).Enter("n");
   d.Enter("2").Enter("n").Enter("n").Enter("10").Snap(hours).Enter("0").Enter("n");
-  d.Enter("3").Enter("1").Enter("100").Enter("300").Enter("100");
-  d.Enter("25").Enter("n").Enter("n").Enter("10").Enter("50").Enter("100").Enter("10").Snap(table).Enter("n");
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::UnitsToProduce, {"100", "300", "100"}}, ManualItemCost(), kFitted));
+  d.Snap(table).Enter("n");
   d.Enter("4").Enter("700");
   for (int kept = 1; kept <= 5; ++kept) d.Enter("n");
   d.Enter("200").Snap(decision).Enter("n");
@@ -118,15 +155,15 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
   EXPECT_EQ(d.Run(), 0);
 
   ExpectQuotedRows(fit, 18, {
-      "Results:",
+      kResults,
       "",
       "        Direct labor hours for the first unit =   100",
       "                              Slope parameter =   .8",
       "                                            n =  -.3219282",
   });
 
-  EXPECT_EQ(hours.RowText(8), Line("Direct labor hours for the first unit =  100     <== Change it? (Y/N) > n"));
-  EXPECT_EQ(hours.RowText(10), Line("Slope parameter of the MPF (in decimal) =  .8   <== Change it? (Y/N) > n"));
+  EXPECT_EQ(hours.RowText(8), Line("Direct labor hours for the first unit =  100     " + kChangeIt + "n"));
+  EXPECT_EQ(hours.RowText(10), Line("Slope parameter of the MPF (in decimal) =  .8   " + kChangeIt + "n"));
   EXPECT_EQ(hours.RowText(12), Line("Enter the unit number (0 to stop): 10"));
   ExpectQuotedRows(hours, 16, {
       "                        Direct labor hours =   47.65099",
@@ -141,7 +178,7 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
       "Number of units =      200          Unit cost =   416.88",
       "Number of units =      300          Unit cost =   326.03",
   });
-  EXPECT_EQ(table.RowText(9), Line("Try another set of data (Y/N) > "));
+  EXPECT_EQ(table.RowText(9), Line(kTryAnother));
 
   ExpectQuotedRows(decision, 14, {
       "With a demand of  200 units ,",
@@ -159,7 +196,7 @@ TEST(Manual, TheWorkedExampleShowsTheFiguresTheManualQuotes) {
 
   // Choice 5: a cleared screen and the function-key line on row 25.
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
-  EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(d.Row(25), Line(kKeyLine));
 }
 
 TEST(Manual, EachDoublingMultipliesTheHoursByTheSlope) {
@@ -231,11 +268,11 @@ TEST(Manual, ASweepEndsAtItsUpperLimit) {
   Dialogue d;
   Screen table;
   FitTheExample(d).Enter("n");
-  d.Enter("3").Enter("5").Enter("100").Enter("25").Enter("n").Enter("n").Enter(".6").Enter("1").Enter(".1");
-  d.Enter("50").Enter("100").Enter("10").Snap(table);
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::LaborRate, {".6", "1", ".1"}}, ManualItemCost(), kFitted));
+  d.Snap(table);
   d.Run();
   EXPECT_EQ(table.RowText(9).substr(0, 28), "Direct labor cost =     1.00") << DumpScreen(table);
-  EXPECT_EQ(table.RowText(11), Line("Try another set of data (Y/N) > "));
+  EXPECT_EQ(table.RowText(11), Line(kTryAnother));
   EXPECT_EQ(d.values().LaborRate, 1.0f);
   // .6 and four steps of .1, each sum kept as a float: the float after 1.
   float sum = 0.6f;
@@ -251,14 +288,16 @@ TEST(Manual, InterestRatesAndValuesTooWideForTheirField) {
   Dialogue d;
   Screen interest, wide, wider;
   FitTheExample(d).Enter("n");
-  d.Enter("3").Enter("8").Enter("100").Enter("25").Enter("n").Enter("n").Enter("10").Enter("50").Enter("100");
-  d.Enter("0").Enter("20").Enter("10").Snap(interest).Enter("y");
+  constexpr auto kInterest = &WorkingValues::InterestRatePercent;
+  constexpr auto kFirstUnit = &WorkingValues::FirstUnitHours;
+  WorkingValues v = ManualItemCost();
+  d.Enter("3").EnterEach(ItemCostEntries({kInterest, {"0", "20", "10"}}, v, kFitted)).Snap(interest).Enter("y");
   // The interest rate is left at 20 by the table: back to 10.
-  d.Enter("3").Enter("n").Enter("n").Enter("100000").Enter("100000");
-  d.Enter("n").Enter("n").Enter("n").Enter("n").Enter("y").Enter("10").Snap(wide).Enter("y");
-  d.Enter("3").Enter("n").Enter("n").Enter("1e9").Enter("1e9");
-  for (int kept = 1; kept <= 5; ++kept) d.Enter("n");
-  d.Snap(wider).Enter("n");
+  WorkingValues left = v;
+  left.InterestRatePercent = 20;
+  d.EnterEach(ItemCostEntries({kFirstUnit, {"100000", "100000"}}, v, left)).Snap(wide).Enter("y");
+  v.FirstUnitHours = 100000;
+  d.EnterEach(ItemCostEntries({kFirstUnit, {"1e9", "1e9"}}, v, v)).Snap(wider).Enter("n");
   d.Run();
 
   EXPECT_EQ(interest.RowText(5), Line("Interest rate (%) =     0.00          Unit cost =   719.73")) << DumpScreen(interest);
@@ -356,12 +395,12 @@ TEST(Manual, AFitKeepsItsSumsAsFloats) {
 TEST(Manual, ASweptSlopeEndsAtOneItself) {
   Dialogue d;
   Screen table;
-  d.Enter("3").Enter("4").Enter("10").Enter("10").Enter("100").Enter(".8").Enter("1").Enter(".05");
-  d.Enter("10").Enter("5").Enter("50").Enter("0").Snap(table);
+  d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::SlopeParameter, {".8", "1", ".05"}}, OnePeriodExample(10)));
+  d.Snap(table);
   d.Run();
   EXPECT_EQ(table.RowText(8), Line("Slope parameter of the MPF =     0.95          Unit cost =  1371.09")) << DumpScreen(table);
   ExpectQuotedRows(table, 9, {"Slope parameter of the MPF =     1.00          Unit cost =  1505.00"});
-  EXPECT_EQ(table.RowText(11), Line("Try another set of data (Y/N) > "));
+  EXPECT_EQ(table.RowText(11), Line(kTryAnother));
   EXPECT_EQ(d.values().SlopeParameter, 1.0f);
 
 }
@@ -375,8 +414,10 @@ TEST(Manual, ASweptSlopeRowIsComputedAtItsLabelOnlyOnWholeHundredths) {
     SCOPED_TRACE(interest);
     Dialogue d;
     Screen table;
-    d.Enter("3").Enter("4").Enter("100").Enter("10").Enter("100").Enter(".7").Enter(".8").Enter(".0001");
-    d.Enter("10").Enter("5").Enter("50").Enter(interest).Snap(table);
+    WorkingValues v = OnePeriodExample(100);
+    v.InterestRatePercent = std::strtof(interest, nullptr);
+    d.Enter("3").EnterEach(ItemCostEntries({&WorkingValues::SlopeParameter, {".7", ".8", ".0001"}}, v));
+    d.Snap(table);
     d.Run();
     const std::string first = table.RowText(5);
     const std::string second = table.RowText(6);

@@ -16,24 +16,24 @@ using namespace test;
 const std::string kFirstUnit = "Direct labor hours for the first unit = ";
 const std::string kSlope = "Slope parameter of the MPF (in decimal) = ";
 const std::string kUnitPrompt = "Enter the unit number (0 to stop): ";
-const std::string kMenuTitle = Line(" ║" + std::string(27, ' ') + "Q U E L B I X   2.0" + std::string(28, ' ') + "║");
+const std::string kMenuTitle = Line(" ║" + std::string(27, ' ') + kTitle + std::string(28, ' ') + "║");
 
 std::string FirstUnitOffer(const std::string& shown, const std::string& answer = "") {
-  return Line(kFirstUnit + shown + "     <== Change it? (Y/N) > " + answer);
+  return Line(kFirstUnit + shown + "     " + kChangeIt + answer);
 }
 std::string SlopeOffer(const std::string& shown, const std::string& answer = "") {
-  return Line(kSlope + shown + "   <== Change it? (Y/N) > " + answer);
+  return Line(kSlope + shown + "   " + kChangeIt + answer);
 }
 
 // "Results:" and the three lines of one unit number.
 std::vector<std::string> Results(const std::string& unit, const std::string& cumulative, const std::string& average) {
-  return {Line(), Line("Results:"), Line(),
+  return {Line(), Line(kResults), Line(),
           Line("                        Direct labor hours =   " + unit + " "),
           Line("             Cumulative direct labor hours =   " + cumulative + " "),
           Line("     Cumulative average direct labor hours =   " + average + " ")};
 }
 
-std::vector<std::string> NoResult(const std::string& line) { return {Line(), Line("Results:"), Line(), Line(line)}; }
+std::vector<std::string> NoResult(const std::string& line) { return {Line(), Line(kResults), Line(), Line(line)}; }
 
 // Rows 1 to 7: the heading and "Inputs:".
 const std::vector<std::string> kTop = {

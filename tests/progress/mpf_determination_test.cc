@@ -27,7 +27,7 @@ std::string SlopeRow(const std::string& value) {
 std::string ExponentRow(const std::string& value) {
   return Line("                                            n =  " + value + " ");
 }
-const std::string kMenuTitle = Line(" ║" + std::string(27, ' ') + "Q U E L B I X   2.0" + std::string(28, ' ') + "║");
+const std::string kMenuTitle = Line(" ║" + std::string(27, ' ') + kTitle + std::string(28, ' ') + "║");
 
 std::string PointRow(int i, const std::string& typed) {
   return Line("        Data point " + std::to_string(i) + " :   " + typed);
@@ -74,7 +74,7 @@ TEST(MpfDetermination, FitsThePointsShowsAndKeepsTheResults) {
     ExpectTop(results, std::to_string(c.points.size()));
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < c.points.size(); ++i) rows.push_back(PointRow(static_cast<int>(i + 1), c.points[i]));
-    for (const std::string& row : {Line(), Line("Results:"), Line(), FirstUnitRow(" " + c.first_unit),
+    for (const std::string& row : {Line(), Line(kResults), Line(), FirstUnitRow(" " + c.first_unit),
                                    SlopeRow(" " + c.slope), ExponentRow(c.exponent), Line(), Line(kTryAnother)})
       rows.push_back(row);
     ExpectRows(results, 13, rows);
@@ -102,7 +102,7 @@ TEST(MpfDetermination, EqualHoursGiveAFlatLine) {
   const float n = d.values().ProgressExponent;
   EXPECT_LT(std::fabs(n), 1e-6f);
   ExpectRows(results, 16,
-             {Line(), Line("Results:"), Line(), FirstUnitRow(" 5"), SlopeRow(" 1"), ExponentRow(NumberText(n)), Line(),
+             {Line(), Line(kResults), Line(), FirstUnitRow(" 5"), SlopeRow(" 1"), ExponentRow(NumberText(n)), Line(),
               Line(kTryAnother)});
 }
 
@@ -130,7 +130,7 @@ TEST(MpfDetermination, AHundredPointsAreTaken) {
   d.Snap(results);
   d.Run();
   ExpectRows(results, 16,
-             {PointRow(100, "2, 8"), Line(), Line("Results:"), Line(), FirstUnitRow(" 9.999985"),
+             {PointRow(100, "2, 8"), Line(), Line(kResults), Line(), FirstUnitRow(" 9.999985"),
               SlopeRow(" .8000001"), ExponentRow("-.3219279"), Line(), Line(kTryAnother)});
 }
 
@@ -153,7 +153,7 @@ TEST(MpfDetermination, APointWithoutALogarithmIsRefusedAndAskedAgain) {
     d.Run();
     ExpectRows(results, 13,
                {PointRow(1, c.typed), Line(c.line), PointRow(1, "1, 10"), PointRow(2, "2, 8"), Line(),
-                Line("Results:"), Line(), FirstUnitRow(" 10"), SlopeRow(" .8"), ExponentRow("-.3219281"), Line(),
+                Line(kResults), Line(), FirstUnitRow(" 10"), SlopeRow(" .8"), ExponentRow("-.3219281"), Line(),
                 Line(kTryAnother)});
   }
 }
@@ -179,7 +179,7 @@ TEST(MpfDetermination, SetsWithoutAFitAreReportedAndLeaveTheWorkingValues) {
     d.Enter("1").Enter("2").Enter(c.first).Enter(c.second).Snap(report).Enter("y").Enter("2").Snap(again);
     d.Run();
     ExpectRows(report, 13,
-               {PointRow(1, c.first), PointRow(2, c.second), Line(), Line("Results:"), Line(), Line(c.line), Line(),
+               {PointRow(1, c.first), PointRow(2, c.second), Line(), Line(kResults), Line(), Line(c.line), Line(),
                 Line(kTryAnother)});
     EXPECT_EQ(d.values().FirstUnitHours, 10.0f);
     EXPECT_EQ(d.values().SlopeParameter, 0.8f);
@@ -210,8 +210,8 @@ TEST(MpfDetermination, FittedValuesAreOfferedByTheLaborHoursCutToSixCharacters) 
   d.Enter("1").Enter("2").Enter("3, 5").Enter("1.5, 7").Enter("n").Enter("2").Enter("n").Snap(offered);
   d.Run();
   EXPECT_EQ(offered.RowText(8),
-            Line("Direct labor hours for the first unit =  8.522     <== Change it? (Y/N) > n"));
-  EXPECT_EQ(offered.RowText(10), Line("Slope parameter of the MPF (in decimal) =  .7142   <== Change it? (Y/N) > "));
+            Line("Direct labor hours for the first unit =  8.522     " + kChangeIt + "n"));
+  EXPECT_EQ(offered.RowText(10), Line("Slope parameter of the MPF (in decimal) =  .7142   " + kChangeIt));
 }
 
 TEST(MpfDetermination, MainMenuOptionBeforeTheFitLeavesTheWorkingValues) {
@@ -272,11 +272,11 @@ TEST(MpfDetermination, MainMenuOptionAtEveryStepKeepsTheFitAsFarAsItWasStored) {
 TEST(MpfDetermination, F1DuringTheResultsContinuesBelowTheAnswer) {
   Dialogue d;
   Screen results;
-  d.Enter("1").Enter("2").Enter("1, 10").F1When("Results:").Enter("2, 8").Enter("1").Snap(results);
+  d.Enter("1").Enter("2").Enter("1, 10").F1When(kResults).Enter("2, 8").Enter("1").Snap(results);
   d.Run();
   ExpectRows(results, 13,
-             {PointRow(1, "1, 10"), PointRow(2, "2, 8"), Line(), Line("Results:"),
-              Line("Options: 1.Continue, 2.Main Menu, 3.Exit > 1"), Line(), FirstUnitRow(" 10"), SlopeRow(" .8"),
+             {PointRow(1, "1, 10"), PointRow(2, "2, 8"), Line(), Line(kResults),
+              Line(kOptionsPrompt + "1"), Line(), FirstUnitRow(" 10"), SlopeRow(" .8"),
               ExponentRow("-.3219281"), Line(), Line(kTryAnother)});
   // The fit was stored before the results were shown.
   EXPECT_EQ(d.values().FirstUnitHours, 10.0f);

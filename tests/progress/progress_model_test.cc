@@ -101,10 +101,10 @@ TEST(LaborHoursModel, SlopeOfHalfGivesTheLimitOfTheFormula) {
       {1.0f, 100.0f, 100.0f, 109.861229f, 109.861229f},
       {1e6f, 100.0f, 9.99999975e-05f, 1450.86584f, 0.00145086588f},
   };
+  EXPECT_EQ(ExponentPlusOneOf(ProgressExponentOf(0.5f).value), 0.0f);  // the case at the limit
   for (const Case& c : cases) {
     const Result<LaborHours> r = ComputeLaborHours(c.unit, c.first_unit, ProgressExponentOf(0.5f).value);
     ASSERT_TRUE(r.HasValue()) << c.unit;
-    EXPECT_EQ(r.value.ExponentPlusOne, 0.0f);
     EXPECT_EQ(r.value.UnitLaborHours, c.unit_hours) << c.unit;
     EXPECT_EQ(r.value.CumulativeHours, c.cumulative) << c.unit;
     EXPECT_EQ(r.value.CumulativeAverageHours, c.average) << c.unit;

@@ -18,7 +18,7 @@ using namespace test;
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-const std::string kQuestion = "<== Change it? (Y/N) > ";
+const std::string kQuestion = kChangeIt;
 
 // Cut to 6, the arrow in column 30 after a text of 6; cut to 8, the arrow in
 // column 30 after 8; and an arrow that stands right after a full cut.
@@ -123,7 +123,7 @@ TEST(AskTryAnother, OnlyTheFourLettersAnswerIt) {
     bool yes;
     std::vector<std::string> rows;
   };
-  const std::string q = "Try another set of data (Y/N) > ";
+  const std::string q = kTryAnother;
   const Case cases[] = {
       {1, {"Y"}, true, {"", q + "Y"}},
       {1, {"y"}, true, {"", q + "y"}},

@@ -7,6 +7,7 @@
 
 #include "shell/session.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(ConsoleTest, LineEndOnRow24ScrollsTheTextWindowOnly) {
   EXPECT_EQ(Row(1), Line());  // "first" scrolled away
   EXPECT_EQ(Row(23), Line("last"));
   EXPECT_EQ(Row(24), Line());
-  EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(Row(25), Line(kKeyLine));
   EXPECT_EQ(con.screen().CursorRow(), 24);
   EXPECT_EQ(con.screen().CursorCol(), 1);
 }
@@ -85,7 +86,7 @@ TEST_F(ConsoleTest, KeyLineAndClearScreen) {
   EXPECT_EQ(con.screen().CursorCol(), 1);
   EXPECT_EQ(con.screen().Foreground(), kLightGreen);  // clearing keeps the colour
   con.SetKeyLine(true);
-  EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(Row(25), Line(kKeyLine));
   EXPECT_EQ(con.screen().CursorRow(), 1);  // the cursor does not move
 }
 

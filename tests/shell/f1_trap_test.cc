@@ -2,13 +2,12 @@
 
 #include "shell/menu.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
 
 using namespace test;
-
-const char kOptions[] = "Options: 1.Continue, 2.Main Menu, 3.Exit > ";
 
 // Row 20 of the menu with text from column 1 over the frame's left side.
 std::string OverFrame(std::string text) {
@@ -22,10 +21,10 @@ TEST(F1Trap, PressWhileTypingTheChoiceIsActedUponAfterTheEntry) {
   d.Type("3").F1().Type("5").Enter().Snap(prompt).Enter("3");
   EXPECT_EQ(d.Run(), 0);
   // F1 never reaches the line.
-  EXPECT_EQ(prompt.RowText(19), Line(" ║              Type choice: 35" + std::string(45, ' ') + "║"));
-  EXPECT_EQ(prompt.RowText(20), OverFrame(kOptions));
+  EXPECT_EQ(prompt.RowText(19), Line(" ║              " + kChoicePrompt + "35" + std::string(45, ' ') + "║"));
+  EXPECT_EQ(prompt.RowText(20), OverFrame(kOptionsPrompt));
   EXPECT_EQ(prompt.CursorRow(), 20);
-  EXPECT_EQ(prompt.CursorCol(), 44);
+  EXPECT_EQ(prompt.CursorCol(), 1 + static_cast<int>(kOptionsPrompt.size()));  // right after the prompt
   // Option 3 ends the program like choice 5.
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
   EXPECT_TRUE(d.screen().KeyLineOn());
@@ -40,13 +39,13 @@ TEST(F1Trap, OtherFunctionKeysAndControlKeysBringNoPrompt) {
   for (int n = 2; n <= 12; ++n) d.Press(Key::Function(n));
   d.Press(Key{KeyCode::kOther, 1}).Snap(typed).Enter();
   EXPECT_EQ(d.Run(), 0);  // choice 5, with no options prompt to answer
-  EXPECT_EQ(typed.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
+  EXPECT_EQ(typed.RowText(19), Line(" ║              " + kChoicePrompt + "5" + std::string(46, ' ') + "║"));
 }
 
 // The screen the program ends on: cleared, with the function-key line.
 void ExpectTheEnd(const Dialogue& d) {
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r << d.Dump();
-  EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(d.Row(25), Line(kKeyLine));
 }
 
 TEST(F1Trap, ContinueCarriesOutTheTypedChoice) {
@@ -54,8 +53,8 @@ TEST(F1Trap, ContinueCarriesOutTheTypedChoice) {
   Screen prompt;
   d.Type("5").F1().Enter().Type("1").Snap(prompt).Enter();
   EXPECT_EQ(d.Run(), 0);
-  EXPECT_EQ(prompt.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
-  EXPECT_EQ(prompt.RowText(20), OverFrame(std::string(kOptions) + "1"));
+  EXPECT_EQ(prompt.RowText(19), Line(" ║              " + kChoicePrompt + "5" + std::string(46, ' ') + "║"));
+  EXPECT_EQ(prompt.RowText(20), OverFrame(kOptionsPrompt + "1"));
   ExpectTheEnd(d);  // choice 5, carried out after the prompt
 }
 
@@ -64,7 +63,7 @@ TEST(F1Trap, MainMenuDrawsTheMenuAgain) {
   Screen menu;
   d.Type("5").F1().Enter().Enter("2").Snap(menu);
   EXPECT_EQ(d.Run(), std::nullopt);  // choice 5 was abandoned
-  EXPECT_EQ(menu.RowText(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+  EXPECT_EQ(menu.RowText(19), Line(" ║              " + kChoicePrompt + std::string(47, ' ') + "║"));
   EXPECT_EQ(menu.RowText(20), Line(" ║" + std::string(74, ' ') + "║"));
   EXPECT_EQ(menu.CursorRow(), 19);
   EXPECT_EQ(menu.CursorCol(), 30);
@@ -83,14 +82,14 @@ TEST(F1Trap, AnswersOutOfRangeAskAgainAndBetweenWholeNumbersContinue) {
   d.Run();
   // Each answer's line end leaves the next prompt in column 1; the refused
   // "x" skips a line (the frame's bottom row) and scrolls the screen by one.
-  EXPECT_EQ(screen.RowText(19), OverFrame(std::string(kOptions) + "0"));
-  EXPECT_EQ(screen.RowText(20), OverFrame(std::string(kOptions) + "4"));
-  EXPECT_EQ(screen.RowText(21), OverFrame(std::string(kOptions) + "x"));
+  EXPECT_EQ(screen.RowText(19), OverFrame(kOptionsPrompt + "0"));
+  EXPECT_EQ(screen.RowText(20), OverFrame(kOptionsPrompt + "4"));
+  EXPECT_EQ(screen.RowText(21), OverFrame(kOptionsPrompt + "x"));
   std::string bottom = " ╚";
   for (int i = 0; i < 74; ++i) bottom += "═";
   EXPECT_EQ(screen.RowText(22), Line(bottom + "╝"));
-  EXPECT_EQ(screen.RowText(23), Line("Redo from start"));
-  EXPECT_EQ(screen.RowText(24), Line(kOptions));
+  EXPECT_EQ(screen.RowText(23), Line(kRedoFromStart));
+  EXPECT_EQ(screen.RowText(24), Line(kOptionsPrompt));
 }
 
 TEST(F1Trap, SeveralPressesBringOnePrompt) {
@@ -98,7 +97,7 @@ TEST(F1Trap, SeveralPressesBringOnePrompt) {
   Screen screen;
   d.Type("5").F1().F1().F1().Enter().F1().F1().Snap(screen).Enter("1");
   EXPECT_EQ(d.Run(), 0);
-  EXPECT_EQ(screen.RowText(20), OverFrame(kOptions));
+  EXPECT_EQ(screen.RowText(20), OverFrame(kOptionsPrompt));
   EXPECT_EQ(screen.RowText(21), Line(" ║" + std::string(74, ' ') + "║"));
 }
 
@@ -108,10 +107,10 @@ TEST(F1Trap, PressDuringThePromptDoesNothing) {
   d.Type("5").F1().Enter().Type("1").F1().Snap(prompt).Enter();
   EXPECT_EQ(d.Run(), 0);
   // The press reaches neither the line nor a second prompt.
-  EXPECT_EQ(prompt.RowText(20), OverFrame(std::string(kOptions) + "1"));
+  EXPECT_EQ(prompt.RowText(20), OverFrame(kOptionsPrompt + "1"));
   EXPECT_EQ(prompt.RowText(21), Line(" ║" + std::string(74, ' ') + "║"));
   EXPECT_EQ(prompt.CursorRow(), 20);
-  EXPECT_EQ(prompt.CursorCol(), 45);  // right after the "1"
+  EXPECT_EQ(prompt.CursorCol(), 2 + static_cast<int>(kOptionsPrompt.size()));  // right after the "1"
   ExpectTheEnd(d);
 }
 
@@ -121,7 +120,7 @@ TEST(F1Trap, AbandoningManyTimesLeavesNothingBehind) {
   Screen menu;
   d.Snap(menu).Enter("5");
   EXPECT_EQ(d.Run(), 0);
-  EXPECT_EQ(menu.RowText(19), Line(" ║              Type choice: " + std::string(47, ' ') + "║"));
+  EXPECT_EQ(menu.RowText(19), Line(" ║              " + kChoicePrompt + std::string(47, ' ') + "║"));
 }
 
 // A long computation polls between its steps; a press caught by the keyboard
@@ -148,7 +147,7 @@ TEST(F1Trap, BusyStepIsInterruptedBetweenRounds) {
      })
         .Enter(answer);
     d.Run();
-    EXPECT_EQ(d.Row(3), OverFrame(std::string("working") + kOptions + answer)) << answer;
+    EXPECT_EQ(d.Row(3), OverFrame(std::string("working") + kOptionsPrompt + answer)) << answer;
     if (std::string(answer) == "1") {
       EXPECT_EQ(rounds, 1000000);
     } else {
@@ -158,21 +157,19 @@ TEST(F1Trap, BusyStepIsInterruptedBetweenRounds) {
   }
 }
 
-// After Ctrl+C or Ctrl+Break the trap no longer takes F1: pressed at "Hit
-// any key to return to system" it is that key, and the program ends, also
-// when a press was pending as the line was broken off.
+// After Ctrl+C the trap no longer takes F1: pressed at "Hit any key to
+// return to system" it is that key, and the program ends, also when a press
+// was pending as the line was broken off.
 TEST(F1Trap, F1AtHitAnyKeyEndsTheProgram) {
-  for (KeyCode stop : {KeyCode::kCtrlC, KeyCode::kCtrlBreak}) {
-    for (bool pending : {false, true}) {
-      SCOPED_TRACE(std::string(stop == KeyCode::kCtrlC ? "Ctrl+C" : "Ctrl+Break") + (pending ? ", F1 pending" : ""));
-      Dialogue d;
-      Screen waiting;
-      d.Type("4");
-      if (pending) d.F1();
-      d.Press(stop).Snap(waiting).F1();
-      EXPECT_EQ(d.Run(), kBreakExitStatus);
-      EXPECT_EQ(waiting.RowText(20), OverFrame("Hit any key to return to system"));
-    }
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "F1 pending" : "no F1 pending");
+    Dialogue d;
+    Screen waiting;
+    d.Type("4");
+    if (pending) d.F1();
+    d.Press(KeyCode::kCtrlC).Snap(waiting).F1();
+    EXPECT_EQ(d.Run(), kBreakExitStatus);
+    EXPECT_EQ(waiting.RowText(20), OverFrame(kHitAnyKey));
   }
 }
 
@@ -181,7 +178,7 @@ TEST(F1Trap, PressBeforeTheMenuArmsTheTrapIsIgnoredByTheFirstEntry) {
   Screen before_exit;
   d.PressAtStart(Key::Function(1)).Type("5").Then([&] { before_exit = d.screen(); }).Enter();
   EXPECT_EQ(d.Run(), 0);  // no options prompt: choice 5 ends the program
-  EXPECT_EQ(before_exit.RowText(19), Line(" ║              Type choice: 5" + std::string(46, ' ') + "║"));
+  EXPECT_EQ(before_exit.RowText(19), Line(" ║              " + kChoicePrompt + "5" + std::string(46, ' ') + "║"));
 }
 
 }  // namespace

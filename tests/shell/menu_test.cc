@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -24,21 +25,21 @@ const std::string kMenu[25] = {
     Line(kTop),
     Framed(),
     Framed(),
-    Framed(30, "Q U E L B I X   2.0"),
+    Framed(30, kTitle),
     Framed(),
-    Framed(17, "Functions:"),
+    Framed(17, kFunctions),
     Framed(),
-    Framed(17, "1. MPF determination from empirical data"),
+    Framed(17, std::string(kCalculations[0].menu_line)),
     Framed(),
-    Framed(17, "2. Find direct labor hours"),
+    Framed(17, std::string(kCalculations[1].menu_line)),
     Framed(),
-    Framed(17, "3. Determine item cost and sensitivity"),
+    Framed(17, std::string(kCalculations[2].menu_line)),
     Framed(),
-    Framed(17, "4. Compare MANUFACTURE and PURCHASE options"),
+    Framed(17, std::string(kCalculations[3].menu_line)),
     Framed(),
-    Framed(17, "5. Exit program"),
+    Framed(17, "5. " + kExitProgram),
     Framed(),
-    Framed(17, "Type choice: "),
+    Framed(17, kChoicePrompt),
     Framed(),
     Framed(),
     Framed(),
@@ -73,7 +74,20 @@ TEST(MainMenu, ChoiceFiveClearsTheScreenShowsTheKeyLineAndExitsWithZero) {
   d.Enter("5");
   EXPECT_EQ(d.Run(), 0);
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(d.Row(r), Line()) << r;
-  EXPECT_EQ(d.Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(d.Row(25), Line(kKeyLine));
+}
+
+// Ctrl+T at the menu shows the key line; the calculation's cleared screen
+// keeps it, text and colours, as the menu showed it.
+TEST(MainMenu, TheKeyLineShownByCtrlTStaysOnTheNextClearedScreen) {
+  Dialogue d;
+  Screen menu;
+  d.Press(KeyCode::kCtrlT).Snap(menu).Enter("2");
+  d.Run();
+  EXPECT_EQ(menu.RowText(25), Line(kKeyLine));
+  EXPECT_EQ(d.Row(2), LineAt(25, "Calculation of Direct Labor Hours")) << d.Dump();
+  EXPECT_EQ(d.Row(25), menu.RowText(25));
+  EXPECT_EQ(d.RowColours(25), test::RowColours(menu, 25));
 }
 
 TEST(MainMenu, ChoiceJustBelowFiveIsFive) {
@@ -89,7 +103,7 @@ TEST(MainMenu, OutOfRangeChoicesAskAgainAtTheSamePlaceKeepingOldCharacters) {
     EXPECT_EQ(d.Run(), std::nullopt);
     // The prompt is written over itself; the rest of the earlier answer stays.
     std::string typed = std::string(answer) + std::string("12345678").substr(std::string(answer).size());
-    EXPECT_EQ(d.Row(19), Framed(17, "Type choice: " + typed)) << answer;
+    EXPECT_EQ(d.Row(19), Framed(17, kChoicePrompt + typed)) << answer;
     EXPECT_EQ(d.CursorRow(), 19);
     EXPECT_EQ(d.CursorCol(), 30);
     ExpectMenu(d, 19);
@@ -119,18 +133,18 @@ TEST(MainMenu, NotANumberIsRedoneBelowTheEntry) {
   Screen redo;
   d.Enter("abc").Snap(redo).Enter("1,2");
   d.Run();
-  EXPECT_EQ(redo.RowText(19), Framed(17, "Type choice: abc"));
+  EXPECT_EQ(redo.RowText(19), Framed(17, kChoicePrompt + "abc"));
   EXPECT_EQ(redo.RowText(20), Framed());
-  EXPECT_EQ(redo.RowText(21), Line("Redo from start" + std::string(61, ' ') + "║"));
-  EXPECT_EQ(redo.RowText(22), Line("Type choice: " + std::string(63, ' ') + "║"));
+  EXPECT_EQ(redo.RowText(21), Line(kRedoFromStart + std::string(61, ' ') + "║"));
+  EXPECT_EQ(redo.RowText(22), Line(kChoicePrompt + std::string(63, ' ') + "║"));
   EXPECT_EQ(redo.CursorRow(), 22);
   EXPECT_EQ(redo.CursorCol(), 14);
   // "1,2" is two numbers for one value: refused again, lower down, and the
   // message scrolls the screen by one row.
-  EXPECT_EQ(d.Row(21), Line("Type choice: 1,2" + std::string(60, ' ') + "║"));
+  EXPECT_EQ(d.Row(21), Line(kChoicePrompt + "1,2" + std::string(60, ' ') + "║"));
   EXPECT_EQ(d.Row(22), Line(kBottom));
-  EXPECT_EQ(d.Row(23), Line("Redo from start"));
-  EXPECT_EQ(d.Row(24), Line("Type choice: "));
+  EXPECT_EQ(d.Row(23), Line(kRedoFromStart));
+  EXPECT_EQ(d.Row(24), Line(kChoicePrompt));
   EXPECT_EQ(d.CursorRow(), 24);
   EXPECT_EQ(d.CursorCol(), 14);
 }
@@ -147,11 +161,11 @@ TEST(MainMenu, OverflowIsReportedBeforeRedo) {
   Dialogue d;
   d.Enter("1E39");
   d.Run();
-  EXPECT_EQ(d.Row(21), Line("Overflow" + std::string(68, ' ') + "║"));
-  EXPECT_EQ(d.Row(22), Line("Redo from start" + std::string(61, ' ') + "║"));
+  EXPECT_EQ(d.Row(21), Line(kOverflow + std::string(68, ' ') + "║"));
+  EXPECT_EQ(d.Row(22), Line(kRedoFromStart + std::string(61, ' ') + "║"));
   std::string rule;
   for (int i = 0; i < 63; ++i) rule += "═";
-  EXPECT_EQ(d.Row(23), Line("Type choice: " + rule + "╝"));
+  EXPECT_EQ(d.Row(23), Line(kChoicePrompt + rule + "╝"));
 }
 
 // The menu knows no calculation: it offers and runs the table it is given,
@@ -170,12 +184,12 @@ TEST(MainMenu, OffersAndRunsTheTableItIsGiven) {
   d.Snap(menu).Enter("3").Snap(third).Enter();
   d.Run();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(menu.RowText(9 + 2 * i), Framed(17, kTable[i].menu_line.data()));
-  EXPECT_EQ(menu.RowText(17), Framed(17, "5. Exit program"));
+  EXPECT_EQ(menu.RowText(17), Framed(17, "5. " + kExitProgram));
   EXPECT_EQ(ran, 3);
   std::string written = "third ran";  // below the choice, over the frame's left side
   written.resize(76, ' ');
   EXPECT_EQ(third.RowText(21), Line(written + "║")) << DumpScreen(third);
-  EXPECT_EQ(d.Row(19), Framed(17, "Type choice: "));  // the menu again
+  EXPECT_EQ(d.Row(19), Framed(17, kChoicePrompt));  // the menu again
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "shell/decimal_expansion.h"
+
 namespace quelbix {
 namespace {
 
@@ -187,6 +189,13 @@ TEST(PictureText, TooWideForThePicture) {
 // from 1024 on, where every other float's 17th digit is a 5 and the last
 // (a tie, to the even digit).
 TEST(DecimalExpansion, IsPrintfsSixteenDigits) {
+  // The expansion as printf writes it, "d.ddddddddddddddde+XX".
+  auto text = [](const Expansion& x) {
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", x.exp10 < 0 ? '-' : '+', x.exp10 < 0 ? -x.exp10 : x.exp10);
+    return std::string(x.digits, 1) + "." + std::string(x.digits + 1, kExpansionDigits - 1) + exponent;
+  };
+  auto DecimalExpansion = [&](float v) { return text(ExpandMagnitude(v)); };
   auto printf_expansion = [](float v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15e", std::fabs(static_cast<double>(v)));

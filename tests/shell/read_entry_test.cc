@@ -2,6 +2,7 @@
 
 #include "shell/console.h"
 #include "support/dialogue.h"
+#include "support/rows.h"
 
 namespace quelbix {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(ReadEntryTest, CtrlTTogglesTheKeyLine) {
   console().SetKeyLine(false);
   Type("a").Press(KeyCode::kCtrlT);
   EXPECT_EQ(ReadLineAt(1, 1), "a");
-  EXPECT_EQ(Row(25), Line("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(Row(25), Line(kKeyLine));
   Type("b").Press(KeyCode::kCtrlT);
   EXPECT_EQ(ReadLineAt(2, 1), "b");
   EXPECT_EQ(Row(25), Line());
@@ -133,7 +134,7 @@ TEST_F(ReadEntryTest, TypedTextAndMessagesTakeTheCurrentColour) {
   for (int r : {1, 3, 4}) {
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(screen().At(r, c).colour, kLightGreen) << r << "," << c;
   }
-  EXPECT_EQ(Row(3), Line("Redo from start"));
+  EXPECT_EQ(Row(3), Line(kRedoFromStart));
 }
 
 TEST_F(ReadEntryTest, RefusedLineIsTypedAgainBelowTheMessage) {
@@ -142,11 +143,11 @@ TEST_F(ReadEntryTest, RefusedLineIsTypedAgainBelowTheMessage) {
   EXPECT_EQ(console().ReadNumber("Number? "), 42.0f);
   EXPECT_EQ(Row(3), LineAt(40, "Number? x"));
   EXPECT_EQ(Row(4), Line());
-  EXPECT_EQ(Row(5), Line("Redo from start"));
+  EXPECT_EQ(Row(5), Line(kRedoFromStart));
   EXPECT_EQ(Row(6), Line("Number? 1E39"));
   EXPECT_EQ(Row(7), Line());
-  EXPECT_EQ(Row(8), Line("Overflow"));
-  EXPECT_EQ(Row(9), Line("Redo from start"));
+  EXPECT_EQ(Row(8), Line(kOverflow));
+  EXPECT_EQ(Row(9), Line(kRedoFromStart));
   EXPECT_EQ(Row(10), Line("Number?  42"));
   EXPECT_EQ(screen().CursorRow(), 11);
 }
@@ -160,17 +161,10 @@ TEST_F(ReadEntryTest, CtrlCBreaksAfterTheTypedTextAndWaitsForAKey) {
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, kBreakExitStatus);
   }
-  EXPECT_EQ(Row(2), Line("> abcdef*Break*"));
-  EXPECT_EQ(Row(3), Line("Hit any key to return to system"));
+  EXPECT_EQ(Row(2), Line("> abcdef" + kBreak));
+  EXPECT_EQ(Row(3), Line(kHitAnyKey));
   EXPECT_EQ(screen().CursorRow(), 4);
   EXPECT_TRUE(ScriptDone());
-}
-
-TEST_F(ReadEntryTest, CtrlBreakBreaksWhereTheCursorStands) {
-  Type("abcdef").Press(KeyCode::kHome).Press(KeyCode::kCtrlBreak).Type("q");
-  console().MoveCursor(2, 1);
-  EXPECT_THROW(console().ReadText("> "), ProgramExit);
-  EXPECT_EQ(Row(2), Line("> *Break*"));
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ Dialogue& Dialogue::Enter(std::string_view text) {
   return Press(KeyCode::kEnter);
 }
 
+Dialogue& Dialogue::EnterEach(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) Enter(entry);
+  return *this;
+}
+
 Dialogue& Dialogue::Press(Key key, int times) {
   for (int i = 0; i < times; ++i) keyboard_.Add(key);
   return *this;
@@ -159,11 +164,13 @@ std::string Dialogue::ReadLineAt(int row, int col, std::string_view prompt) {
   return text;
 }
 
-std::string Dialogue::RowColours(int row) const {
+std::string RowColours(const Screen& screen, int row) {
   std::string out;
-  for (int c = 1; c <= Screen::kCols; ++c) out += "0123456789abcdef"[console_.screen().At(row, c).colour & 15];
+  for (int c = 1; c <= Screen::kCols; ++c) out += "0123456789abcdef"[screen.At(row, c).colour & 15];
   return out;
 }
+
+std::string Dialogue::RowColours(int row) const { return test::RowColours(console_.screen(), row); }
 
 std::string DumpScreen(const Screen& screen) {
   std::string out = "\n";

@@ -77,6 +77,8 @@ class Dialogue {
   Dialogue& Type(std::string_view text);
   // `text`, then Enter.
   Dialogue& Enter(std::string_view text = "");
+  // Each of `entries`, each ended by Enter.
+  Dialogue& EnterEach(const std::vector<std::string>& entries);
   Dialogue& Press(Key key, int times = 1);
   Dialogue& Press(KeyCode code, int times = 1) { return Press(Key::Of(code), times); }
   Dialogue& F1() { return Press(Key::Function(1)); }
@@ -144,5 +146,7 @@ class Dialogue {
 };
 
 std::string DumpScreen(const Screen& screen);
+// A row's colours, one hexadecimal digit per cell, as Colours writes them.
+std::string RowColours(const Screen& screen, int row);
 
 }  // namespace quelbix::test

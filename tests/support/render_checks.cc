@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/texts.h"
 #include "terminal/renderer.h"
 
 namespace quelbix::test {
@@ -150,7 +151,7 @@ void RenderChecks::Frame(const Screen& s, std::string_view out, bool redraw) {
 void RenderChecks::End(const Screen& s, std::string_view out) {
   vt_.Feed(out);
   if (!vt_.Errors().empty()) Fail("the terminal got a sequence it does not know", s);
-  static constexpr std::string_view kKeys = "1       2       3       4       5       6       7       8       9       10";
+  static constexpr std::string_view kKeys = texts::kKeyLine;
   for (int r = 1; r <= rows_; ++r) {
     const std::string_view want = r == Screen::kRows ? kKeys : std::string_view();
     for (int c = 1; c <= cols_; ++c) {

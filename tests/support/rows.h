@@ -5,14 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/screen.h"
+#include "shell/texts.h"
 #include "support/dialogue.h"
 
 namespace quelbix::test {
 
-inline const std::string kTryAnother = "Try another set of data (Y/N) > ";
+// The shell's texts (shell/texts.h) as strings, to build rows with; their
+// wording is pinned once, in tests/shell/texts_test.cc.
+inline const std::string kTitle{texts::kTitle};
+inline const std::string kFunctions{texts::kFunctions};
+inline const std::string kExitProgram{texts::kExitProgram};
+inline const std::string kChoicePrompt{texts::kChoicePrompt};
+inline const std::string kOptionsPrompt{texts::kOptionsPrompt};
+inline const std::string kRedoFromStart{texts::kRedoFromStart};
+inline const std::string kOverflow{texts::kOverflow};
+inline const std::string kBreak{texts::kBreak};
+inline const std::string kHitAnyKey{texts::kHitAnyKey};
+inline const std::string kChangeIt{texts::kChangeIt};
+inline const std::string kTryAnother{texts::kTryAnother};
+inline const std::string kResults{texts::kResults};
+inline const std::string kKeyLine{texts::kKeyLine};
+
+// A text without its blanks at the end, which a terminal need not be sent
+// where its cells are blank already ("Type choice:").
+inline std::string Trimmed(std::string_view text) { return std::string(text.substr(0, text.find_last_not_of(' ') + 1)); }
 
 // Rows from `row` on hold `rows` (whole rows, see Line), and every row after
 // them up to `last` is blank.

@@ -233,6 +233,8 @@ void VtInterpreter::Csi(char final_byte) {
       break;
     case 'C': col_ = std::min(cols_, col_ + param(0, 1)); break;
     case 'A': row_ = std::max(row_ > bottom_ ? 1 : top_, row_ - param(0, 1)); break;
+    case 'B': row_ = std::min(row_ < top_ ? rows_ : bottom_, row_ + param(0, 1)); break;
+    case 'G': col_ = std::clamp(param(0, 1), 1, cols_); break;
     case 'J':
       if (p[0] == 2 || (p[0] == 0 && row_ == 1 && col_ == 1)) ++whole_erases_;
       if (p[0] == 2) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,6 @@ std::string Name(const Key& key) {
     case KeyCode::kTab: return "Tab";
     case KeyCode::kCtrlT: return "CtrlT";
     case KeyCode::kCtrlC: return "CtrlC";
-    case KeyCode::kCtrlBreak: return "CtrlBreak";
     case KeyCode::kFunction: return "F" + std::to_string(key.ch);
     case KeyCode::kOther: {
       if (key.ch == 0) return "Other";
@@ -67,8 +67,7 @@ Names NamesOf(const std::vector<Key>& keys) {
 
 // Feeds `bytes` as two reads, the second `gap` after the first, then lets
 // the Esc delay pass.
-Names Decode(std::string_view bytes, std::size_t split = 0, Clock::duration gap = 10ms) {
-  KeyDecoder decoder;
+Names DecodeWith(KeyDecoder decoder, std::string_view bytes, std::size_t split = 0, Clock::duration gap = 10ms) {
   std::vector<Key> keys;
   Clock::time_point t = kStart;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -78,6 +77,10 @@ Names Decode(std::string_view bytes, std::size_t split = 0, Clock::duration gap 
   decoder.Tick(t + KeyDecoder::kEscDelay, keys);
   EXPECT_FALSE(decoder.Deadline().has_value()) << "still waiting after the delay";
   return NamesOf(keys);
+}
+
+Names Decode(std::string_view bytes, std::size_t split = 0, Clock::duration gap = 10ms) {
+  return DecodeWith(KeyDecoder(), bytes, split, gap);
 }
 
 struct Case {
@@ -113,8 +116,11 @@ const std::vector<Case>& Cases() {
       {"\x1b[2~", {"Insert"}}, {"\x1b[3~", {"Delete"}}, {"\x1b[3;2~", {"Delete"}}, {"\x1b[3$", {"Delete"}},
       {"\x1b[3^", {"Other"}}, {"\x1b[5~", {"Other"}}, {"\x1b[6~", {"Other"}}, {"\x1b[Z", {"Other"}},
       {"\x1b[E", {"Other"}}, {"\x1b[G", {"Other"}},
+      // st outside the keypad's transmit mode: Insert, Delete, Ctrl+End.
+      {"\x1b[4h", {"Insert"}}, {"\x1b[P", {"Delete"}}, {"\x1b[J", {"CtrlEnd"}},
+      {"\x1b[4;5h", {}}, {"\x1b\x1b[P", {"F1"}}, {"\x1b[2J", {}}, {"\x1b[M", {}},
       // F1 in every form, with Shift, Ctrl and Alt.
-      {"\x1bOP", {"F1"}}, {"\x1b[11~", {"F1"}}, {"\x1b[[A", {"F1"}}, {"\x1b[P", {"F1"}},
+      {"\x1bOP", {"F1"}}, {"\x1b[11~", {"F1"}}, {"\x1b[[A", {"F1"}},
       {"\x1b[1;2P", {"F1"}}, {"\x1b[1;5P", {"F1"}}, {"\x1b[1;3P", {"F1"}}, {"\x1b[1;8P", {"F1"}},
       {"\x1bO2P", {"F1"}}, {"\x1bO5P", {"F1"}}, {"\x1b[11;2~", {"F1"}}, {"\x1b[11;5~", {"F1"}},
       {"\x1b[11^", {"F1"}}, {"\x1b[11$", {"F1"}}, {"\x1b[11@", {"F1"}}, {"\x1b\x1bOP", {"F1"}},
@@ -304,6 +310,95 @@ TEST(KeyDecoderTest, RandomBytesGiveOnlyWellFormedKeys) {
     EXPECT_TRUE((k.ch >= 0x20 && k.ch < 0x7f) || (k.ch >= 0xa0 && k.ch <= 0x10ffff && (k.ch < 0xd800 || k.ch > 0xdfff)))
         << std::hex << static_cast<unsigned>(k.ch);
   }
+}
+
+}  // namespace
+}  // namespace quelbix
+
+namespace quelbix {
+namespace {
+
+// The keys of st's description (st-256color), as the description reader
+// gives them.
+std::vector<DescribedKey> StKeys() {
+  return {
+      {"\x1b[2~", Key::Of(KeyCode::kInsert)}, {"\x1b[3~", Key::Of(KeyCode::kDelete)},
+      {"\x1b[1~", Key::Of(KeyCode::kHome)},   {"\x1b[4~", Key::Of(KeyCode::kEnd)},
+      {"\x1bOA", Key::Of(KeyCode::kUp)},      {"\x1bOB", Key::Of(KeyCode::kDown)},
+      {"\x1bOD", Key::Of(KeyCode::kLeft)},    {"\x1bOC", Key::Of(KeyCode::kRight)},
+      {"\x1bOP", Key::Function(1)},           {"\x1b[1;5D", Key::Of(KeyCode::kCtrlLeft)},
+      {"\x1b[1;5C", Key::Of(KeyCode::kCtrlRight)},
+  };
+}
+
+// What st sends for the keys of the README's table, in both of its keypad
+// modes, decoded with its description and without one (a description
+// without smkx leaves st in the mode it starts in).
+TEST(KeyDecoderDescribed, StInBothKeypadModesWithAndWithoutItsDescription) {
+  const Case transmit[] = {
+      {"\x1b[2~", {"Insert"}}, {"\x1b[3~", {"Delete"}}, {"\x1b[1~", {"Home"}}, {"\x1b[4~", {"End"}},
+      {"\x1bOD", {"Left"}}, {"\x1bOC", {"Right"}}, {"\x1bOA", {"Up"}}, {"\x1bOB", {"Down"}},
+      {"\x1b[1;5D", {"CtrlLeft"}}, {"\x1b[1;5C", {"CtrlRight"}}, {"\x1b[1;5F", {"CtrlEnd"}},
+      {"\x1bOP", {"F1"}}, {"\x1b[1;2P", {"F1"}}, {"\x1b[1;5P", {"F1"}},
+  };
+  const Case local[] = {
+      {"\x1b[4h", {"Insert"}}, {"\x1b[P", {"Delete"}}, {"\x1b[H", {"Home"}}, {"\x1b[4~", {"End"}},
+      {"\x1b[D", {"Left"}}, {"\x1b[C", {"Right"}}, {"\x1b[A", {"Up"}}, {"\x1b[B", {"Down"}},
+      {"\x1b[1;5D", {"CtrlLeft"}}, {"\x1b[1;5C", {"CtrlRight"}}, {"\x1b[J", {"CtrlEnd"}},
+      {"\x1bOP", {"F1"}}, {"\x1b[1;2P", {"F1"}},
+  };
+  for (std::span<const Case> cases : {std::span<const Case>(transmit), std::span<const Case>(local)}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(DecodeWith(KeyDecoder(StKeys()), c.bytes), c.keys) << Printable(c.bytes);
+      EXPECT_EQ(DecodeWith(KeyDecoder(), c.bytes), c.keys) << Printable(c.bytes) << " without a description";
+      for (std::size_t split = 1; split < c.bytes.size(); ++split)
+        EXPECT_EQ(DecodeWith(KeyDecoder(StKeys()), c.bytes, split), c.keys) << Printable(c.bytes) << " split at " << split;
+    }
+  }
+}
+
+// Where the description and the common forms disagree, the description
+// decides; with Alt a described key is the key the program has no use
+// for, a described function key stays that key.
+TEST(KeyDecoderDescribed, TheDescriptionDecidesWhereItDisagrees) {
+  const std::vector<DescribedKey> keys = {
+      {"\x1b[P", Key::Function(1)},      // F1 where the common forms say Delete
+      {"\x1bOP", Key::Function(4)},      // F4 where they say F1
+      {"\x1b[11~", Key::Of(KeyCode::kDelete)},
+      {"\x1b[[A", Key::Of(KeyCode::kHome)},   // the Linux console's form
+      {"\x1b[8$", Key::Of(KeyCode::kCtrlEnd)},
+      {"\x1b[2 q", Key::Of(KeyCode::kInsert)},   // with an intermediate byte
+  };
+  const Case cases[] = {
+      {"\x1b[P", {"F1"}}, {"\x1bOP", {"F4"}}, {"\x1b[11~", {"Delete"}}, {"\x1b[[A", {"Home"}},
+      {"\x1b[8$", {"CtrlEnd"}}, {"\x1b[2 q", {"Insert"}},
+      {"\x1b\x1b[11~", {"Other"}}, {"\x1b\x1bOP", {"F4"}},
+      {"\x1b[3~", {"Delete"}}, {"\x1b[1;5P", {"F1"}}, {"\x1b[[B", {"F2"}},  // the common forms still
+      {"x\x1b[Py", {"x", "F1", "y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeWith(KeyDecoder(keys), c.bytes), c.keys) << Printable(c.bytes);
+}
+
+// Answers to the start-up questions that come after the program stopped
+// waiting for them never count as keys; once the device attributes came,
+// the same bytes are keys again (a cursor position report looks like
+// Ctrl+F3, a report of a setting like Esc and "P").
+TEST(KeyDecoderDescribed, LateAnswersAreSwallowedUntilTheDeviceAttributes) {
+  KeyDecoder decoder;
+  decoder.ExpectAnswers();
+  std::vector<Key> keys;
+  Clock::time_point t = kStart;
+  auto feed = [&](std::string_view bytes) {
+    for (char b : bytes) decoder.Feed(static_cast<std::uint8_t>(b), t, keys);
+    t += 10ms;
+  };
+  feed("a\x1bP1$r4 q\x1b\\b\x1b[12;3Rc\x1bP0$r\x1b\\");
+  feed("\x1b[?62;22c");
+  feed("\x1b[12;3R\x1b[1;5Rd");
+  t += KeyDecoder::kEscDelay;
+  feed("\x1bP");
+  decoder.Tick(t + KeyDecoder::kEscDelay, keys);
+  EXPECT_EQ(NamesOf(keys), (Names{"a", "b", "c", "F3", "F3", "d", "Esc", "P"}));
 }
 
 }  // namespace

@@ -27,7 +27,9 @@
 
 #include "shell/screen.h"
 #include "support/child.h"
+#include "support/item_cost_keys.h"
 #include "support/pty.h"
+#include "support/rows.h"
 #include "support/terminfo.h"
 #include "terminal/renderer.h"
 #include "terminal/terminal.h"
@@ -44,11 +46,17 @@ using Clock = std::chrono::steady_clock;
 constexpr char kDescription[] = "qx-ends|a terminal for the ends,\n\tcup=\\E[%i%p1%d;%p2%dH, Se=\\E[6 q, bce,\n";
 constexpr std::string_view kCursorBelow = "\x1b[25;1H\x1b[K";
 // A table of 100,000 rows.
-constexpr std::string_view kTable = "3\r1\r1\r100000\r1\r10\r100\r.8\r10\r5\r50\r0\r";
+const std::string kTable =
+    "3\r" + ItemCostKeys({&WorkingValues::UnitsToProduce, {"1", "100000", "1"}},
+                         {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .ProductionRate = 10, .LaborRate = 10,
+                          .MaterialCost = 5, .BurdenRatePercent = 50});
 // Every redraw from scratch begins so.
 constexpr std::string_view kRedraw = "\x1b[?6;25l";
 
-std::string GivenBack(std::string_view reset) { return Renderer::RestoreModes(reset) + std::string(kCursorBelow); }
+std::string GivenBack(std::string_view reset) {
+  return Renderer::RestoreModes({.keypad_off = "", .cursor_colour_reset = "", .cursor_shape = reset}) +
+         std::string(kCursorBelow);
+}
 
 std::mt19937& Random() {
   static std::mt19937 random = [] {
@@ -167,9 +175,9 @@ TEST_F(ProgramEnds, EndingSignalsInALongTableLeaveTheGiveBackLast) {
     ASSERT_TRUE(pty.Open());
     const pid_t child = Start(pty, ProgramWords(), Environment());
     std::string got;
-    ASSERT_TRUE(pty.ReadOnUntil(got, "Type choice:", 10));
+    ASSERT_TRUE(pty.ReadOnUntil(got, Trimmed(kChoicePrompt), 10));
     pty.Type(kTable);
-    ASSERT_TRUE(pty.ReadOnUntil(got, "Results:", 10));
+    ASSERT_TRUE(pty.ReadOnUntil(got, kResults, 10));
     ReadFor(pty, got, std::chrono::milliseconds(Between(0, 150)));
     std::this_thread::sleep_for(std::chrono::milliseconds(Between(0, 250)));  // the terminal stalls
     ::kill(child, sig);
@@ -194,7 +202,10 @@ TEST_F(ProgramEnds, EndingSignalsInColouredFramesLeaveTheGiveBackLast) {
     if (child == 0) {
       ::close(pty.master);
       F1Trap trap;
-      Terminal t(pty.slave, pty.slave, trap, TerminalDescription{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true});
+      TerminalDescription description;
+      description.fills_erased = true;
+      description.utf8 = true;
+      Terminal t(pty.slave, pty.slave, trap, description);
       Screen s;
       for (int frame = 0;; ++frame) {
         for (int row = 0; row < 30; ++row) {
@@ -231,9 +242,9 @@ TEST_F(ProgramEnds, ATerminalThatReadsNothingHoldsNoEnd) {
   ASSERT_TRUE(pty.Open());
   const pid_t child = Start(pty, ProgramWords(), Environment());
   std::string got;
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Type choice:", 10));
+  ASSERT_TRUE(pty.ReadOnUntil(got, Trimmed(kChoicePrompt), 10));
   pty.Type(kTable);
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Results:", 10));
+  ASSERT_TRUE(pty.ReadOnUntil(got, kResults, 10));
   std::this_thread::sleep_for(300ms);  // everything full
   const auto signalled = Clock::now();
   ::kill(child, SIGTERM);
@@ -260,7 +271,7 @@ class UnderBash : public ProgramEnds {
     std::string command;
     for (const std::string& word : ProgramWords()) command += word + " ";
     pty_.Type(command + "\r");
-    ASSERT_TRUE(pty_.ReadOnUntil(got_, "Type choice:", 10));
+    ASSERT_TRUE(pty_.ReadOnUntil(got_, Trimmed(kChoicePrompt), 10));
     program_ = ProgramPid();
     ASSERT_GT(program_, 0);
   }
@@ -300,7 +311,7 @@ class UnderBash : public ProgramEnds {
 // again. fg: raw mode back, one redraw, the table goes on.
 TEST_F(UnderBash, CtrlZThenBgThenFg) {
   pty_.Type(kTable);
-  ASSERT_TRUE(pty_.ReadOnUntil(got_, "Results:", 10));
+  ASSERT_TRUE(pty_.ReadOnUntil(got_, kResults, 10));
   std::this_thread::sleep_for(300ms);  // the terminal reads nothing
   pty_.Type("\x1a");
   const auto took = UntilState(program_, 'T', 2000ms);
@@ -332,7 +343,7 @@ TEST_F(UnderBash, CtrlZThenBgThenFg) {
 // nothing drawn over the shell, stopped again; fg brings it back once.
 TEST_F(UnderBash, StopAndContinueFromOutside) {
   pty_.Type(kTable);
-  ASSERT_TRUE(pty_.ReadOnUntil(got_, "Results:", 10));
+  ASSERT_TRUE(pty_.ReadOnUntil(got_, kResults, 10));
   ::kill(program_, SIGSTOP);
   UntilState(program_, 'T', 2000ms);
   ASSERT_TRUE(pty_.ReadOnUntil(got_, "Stopped", 5));
@@ -368,10 +379,10 @@ TEST_F(ProgramEnds, PastesWithSuspendBytesWhereTheStopIsDiscarded) {
     const termios before = ModesOf(pty.master);
     const pid_t child = Start(pty, ProgramWords(), Environment());
     std::string got;
-    ASSERT_TRUE(pty.ReadOnUntil(got, "Type choice:", 10));
+    ASSERT_TRUE(pty.ReadOnUntil(got, Trimmed(kChoicePrompt), 10));
     if (in_table) {
       pty.Type(kTable);
-      ASSERT_TRUE(pty.ReadOnUntil(got, "Results:", 10));
+      ASSERT_TRUE(pty.ReadOnUntil(got, kResults, 10));
     }
     std::string paste;
     while (paste.size() < 100 * 1024) {

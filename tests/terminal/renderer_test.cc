@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "calculations.h"
@@ -13,10 +14,20 @@
 #include "shell/number_format.h"
 #include "shell/session.h"
 #include "support/dialogue.h"
+#include "support/item_cost_keys.h"
+#include "support/rows.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
 namespace {
+
+// Where the first erase of the display or of a line (ED or EL, whatever its
+// parameter) stands in `out`, or npos.
+std::size_t FirstErase(const std::string& out) {
+  static const std::regex kErase("\x1b\\[[0-9]*[JK]");
+  std::smatch found;
+  return std::regex_search(out, found, kErase) ? static_cast<std::size_t>(found.position(0)) : std::string::npos;
+}
 
 using namespace test;
 
@@ -303,7 +314,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
     Drawn d(t);
     d.Present(s);
     std::uint64_t scrolled = s.ScrollCount();
-    Write(s, "Results:");
+    Write(s, kResults);
     s.LineEnd();
     for (int i = 1; i <= 40; ++i) {
       Write(s, "Number of units = " + std::to_string(100 * i));
@@ -315,7 +326,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
     d.Present(s);
     ExpectShows(d.vt, s, t);
     ExpectHistory(d.vt, history, colours);
-    EXPECT_EQ(history[0], Line("Results:"));
+    EXPECT_EQ(history[0], Line(kResults));
     EXPECT_EQ(history[1], Line("Number of units = 100"));
   }
 }
@@ -529,22 +540,45 @@ TEST(RendererTest, RedrawRepairsAScribbledTerminal) {
   }
 }
 
+// The notice, white on black on every cell: erased in black where erasing
+// takes the background colour, painted black elsewhere (GNU screen); cut
+// to the width of a narrow terminal.
 TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
-  Screen s = MenuScreen();
-  Renderer r(true, true);
-  std::string out;
-  r.Present(s, out);
-  out.clear();
-  r.TooSmall(60, 20, out);
-  VtInterpreter small(20, 60, '#');
-  small.Feed(out);
-  EXPECT_EQ(small.Errors(), std::vector<std::string>{});
-  EXPECT_EQ(small.RowText(1), "Please enlarge the terminal to 80x25 (now 60x20)" + std::string(12, ' '));
-  for (int row = 2; row <= 20; ++row) EXPECT_EQ(small.RowText(row), std::string(60, ' '));
+  const std::string notice = "Please enlarge the terminal to 80x25 (now ";
+  for (const bool bce : {true, false}) {
+    for (const auto& [cols, rows] : {std::pair{60, 20}, std::pair{30, 10}}) {
+      SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows) + (bce ? ", bce" : ", no bce"));
+      Screen s = MenuScreen();
+      Renderer r(true, bce);
+      std::string out;
+      r.Present(s, out);
+      out.clear();
+      r.SetTerminalSize(cols, rows);
+      r.TooSmall(cols, rows, out);
+      VtInterpreter small(rows, cols, '#', bce);
+      small.Feed("\x1b[41m");  // whatever was in force before
+      small.Feed(out);
+      EXPECT_EQ(small.Errors(), std::vector<std::string>{});
+      std::string first = notice + std::to_string(cols) + "x" + std::to_string(rows) + ")";
+      first.resize(static_cast<std::size_t>(cols), ' ');
+      // The notice word for word: the one test that pins it (Renderer::kEnlargeNotice).
+      EXPECT_EQ(small.RowText(1), first);
+      for (int row = 2; row <= rows; ++row) EXPECT_EQ(small.RowText(row), std::string(static_cast<std::size_t>(cols), ' '));
+      for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= cols; ++col) {
+          EXPECT_EQ(small.At(row, col).bg, 0) << row << "," << col;
+          if (small.At(row, col).glyph != " ") {
+            EXPECT_EQ(small.At(row, col).fg, kTerminalColour[kWhite]) << row << "," << col;
+          }
+        }
+      }
 
-  VtInterpreter large(25, 80, '#');
-  PresentInto(r, s, large);
-  ExpectShows(large, s);
+      r.SetTerminalSize(80, 25);
+      VtInterpreter large(25, 80, '#', bce);
+      PresentInto(r, s, large);
+      ExpectShows(large, s, Term{25, 80, true, bce});
+    }
+  }
 }
 
 TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
@@ -553,7 +587,7 @@ TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
   Drawn d(kBce);
   d.Present(s);
   d.vt.Feed("\x1b[?25l");  // as if stopped in the middle of a frame
-  d.vt.Feed(Renderer::kRestoreModes);
+  d.vt.Feed(Renderer::RestoreModes({.keypad_off = "", .cursor_colour_reset = "", .cursor_shape = "\x1b[0 q"}));
   EXPECT_EQ(d.vt.Errors(), std::vector<std::string>{});
   EXPECT_TRUE(d.vt.Autowrap());
   EXPECT_TRUE(d.vt.CursorVisible());
@@ -624,6 +658,81 @@ TEST(RendererTest, RandomScreensStayInStep) {
   }
 }
 
+// A terminal that took rows back from its history when it grew (xterm,
+// urxvt, mlterm, VTE, tmux, GNU screen) gets them back before the screen is
+// drawn again; rows of the screen that a terminal moved into its history
+// when it shrank (GNU screen, xterm) do not go there a second time when
+// they leave the screen. Each row is in the history once, in order.
+TEST(RendererTest, AResizeKeepsTheHistoryAsItWas) {
+  auto trimmed = [](std::vector<std::string> rows) {
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+  };
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    s.SetKeyLine(false);
+    Drawn d(t);
+    int next = 1;
+    auto write_rows = [&s, &next](int n) {
+      for (int i = 0; i < n; ++i, ++next) {
+        Write(s, "Row " + std::to_string(next));
+        s.LineEnd();
+      }
+    };
+    write_rows(10);
+    d.Present(s);
+    write_rows(30);
+    d.Present(s);
+    const std::vector<std::string> before = trimmed(d.vt.History());
+    ASSERT_EQ(before.size(), 17u);
+
+    // Grown to 100x30, its last 5 rows of history taken back onto its top
+    // rows, the program's rows below them.
+    const Term big{30, 100, t.utf8, t.bce};
+    VtInterpreter grown(big.rows, big.cols, ' ', t.bce);
+    for (const std::string& row : before) grown.Feed(row + "\r\n");
+    for (int row = 1; row <= 25; ++row) grown.Feed("old screen" + std::string(row < 25 ? "\r\n" : ""));
+    ASSERT_EQ(trimmed(grown.History()), std::vector<std::string>(before.begin(), before.end() - 5));
+    d.renderer.SetTerminalSize(big.cols, big.rows);
+    d.renderer.TextMoved(-5);
+    std::string out;
+    d.renderer.Present(s, out);
+    grown.Feed(out);
+    EXPECT_EQ(grown.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(trimmed(grown.History()), before);
+    ExpectShows(grown, s, big);
+
+    // Back at 80x25, 3 of the screen's rows moved into its history.
+    VtInterpreter shrunk(25, 80, ' ', t.bce);
+    for (const std::string& row : before) shrunk.Feed(row + "\r\n");
+    std::vector<std::string> pushed;
+    for (int row = 1; row <= 3; ++row) {
+      pushed.push_back(trimmed({s.RowText(row)})[0]);
+      shrunk.Feed(pushed.back() + "\r\n");
+    }
+    shrunk.Feed("\x1b[25H" + std::string(before.size() + pushed.size(), '\n') + "\x1b[H\x1b[J");
+    d.renderer.SetTerminalSize(80, 25);
+    d.renderer.TextMoved(3);
+    out.clear();
+    d.renderer.Present(s, out);
+    shrunk.Feed(out);
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), pushed.begin(), pushed.end());
+    EXPECT_EQ(trimmed(shrunk.History()), expected);
+    // Five rows more: the three already there leave without a trace, the
+    // next two into the history.
+    for (int row = 4; row <= 5; ++row) expected.push_back(trimmed({s.RowText(row)})[0]);
+    write_rows(5);
+    out.clear();
+    d.renderer.Present(s, out);
+    shrunk.Feed(out);
+    EXPECT_EQ(shrunk.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(trimmed(shrunk.History()), expected);
+    ExpectShows(shrunk, s, t);
+  }
+}
+
 // A terminal smaller than the screen at the end: the cleared screen with
 // the function-key line on its bottom row, or the text window's rows up to
 // the cursor's, cut to its width, all in the terminal's own colours, the
@@ -632,9 +741,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
   Screen cleared;
   cleared.SetKeyLine(true);
   Screen broken = MenuScreen();
-  for (char c : std::string_view("4*Break*")) broken.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : "4" + kBreak) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
-  for (char c : std::string_view("Hit any key to return to system")) broken.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : texts::kHitAnyKey) broken.PutChar(static_cast<std::uint8_t>(c));
   broken.LineEnd();
   Screen broken_key_line = broken;  // shown with Ctrl+T; a key typed at the end
   broken_key_line.SetKeyLine(true);
@@ -646,7 +755,7 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     std::vector<std::string> rows_shown;  // from row 1, the rest blank
     int cursor_row, cursor_col;
   };
-  const std::string key_line = "1       2       3       4       5       6       7       8       9       10      ";
+  const std::string key_line = kKeyLine;
   const Case cases[] = {
       {"cleared, 70x20", cleared, 70, 20, std::vector<std::string>(19, "") , 1, 1},
       {"cleared, 90x20", cleared, 90, 20, std::vector<std::string>(19, ""), 1, 1},
@@ -663,7 +772,9 @@ TEST(RendererTest, AnEndOnASmallTerminalLeavesTheLastScreenFittedToIt) {
     r.StartEnding();
     out.clear();
     r.EndOnSmallTerminal(c.screen, out);
-    EXPECT_LT(out.find("\x1b[0m"), out.find("\x1b[2J"));
+    // The terminal's own colours first, so that the erase leaves them.
+    ASSERT_NE(FirstErase(out), std::string::npos);
+    EXPECT_LT(out.find("\x1b[0m"), FirstErase(out));
     VtInterpreter vt(c.rows, c.cols, '#', true);
     vt.Feed("\x1b[41m");  // whatever was in force before
     vt.Feed(out);
@@ -753,7 +864,7 @@ void ExpectClearedInTheTerminalsColours(const Program& p) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   int coloured = 0;
   for (int row = 1; row <= p.term.rows; ++row) {
-    std::string want = row == Screen::kRows ? "1       2       3       4       5       6       7       8       9       10" : "";
+    std::string want = row == Screen::kRows ? kKeyLine : "";
     EXPECT_EQ(vt.RowText(row), want + std::string(static_cast<std::size_t>(p.term.cols) - want.size(), ' ')) << "row " << row;
     for (int col = 1; col <= p.term.cols; ++col)
       coloured += vt.At(row, col).bg != VtInterpreter::kDefault || vt.At(row, col).fg != VtInterpreter::kDefault;
@@ -772,7 +883,8 @@ void ExpectEndsInTheTerminalsColours(const std::string& end) {
   std::size_t own = end.find("\x1b[0m");
   ASSERT_NE(own, std::string::npos);
   EXPECT_EQ(end.find("\x1b[", 0), end.find("\x1b[?25l") == 0 ? 0u : own) << "the first sequence of the end";
-  EXPECT_LT(own, end.find("\x1b[2J") == std::string::npos ? end.size() : end.find("\x1b[2J"));
+  const std::size_t erase = FirstErase(end);  // where the end erases at all (Ctrl+C's need not)
+  EXPECT_LT(own, erase == std::string::npos ? end.size() : erase) << "an erase before the terminal's own colours";
   for (std::size_t at = end.find('m', own + 4); at != std::string::npos; at = end.find('m', at + 1)) {
     std::size_t start = end.rfind("\x1b[", at);
     std::string sequence = end.substr(start, at + 1 - start);
@@ -806,9 +918,11 @@ TEST(ProgramOnTheTerminal, MenuThenChoiceFive) {
   }
 }
 
-// Ctrl+C: "*Break*" and "Hit any key to return to system" in the
-// terminal's own colours, the rest of the screen as it was; what lies
-// outside the screen in the terminal's own colours too.
+// Ctrl+C: "*Break*" and everything after it (the "Hit any key to return
+// to system" row, the blanks, the function-key line) in the terminal's own
+// colours, so that the shell's lines after it look as they did before the
+// program; what comes before "*Break*" as it was; what lies outside the
+// screen in the terminal's own colours too.
 TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
   for (const Term& t : kTerms) {
     SCOPED_TRACE(t.Name());
@@ -821,10 +935,10 @@ TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
         EXPECT_EQ(vt.RowText(row).substr(0, ExpectedText(s, row, p.term.utf8).size()), ExpectedText(s, row, p.term.utf8)) << row;
       for (int row = 1; row <= p.term.rows; ++row) {
         for (int col = 1; col <= p.term.cols; ++col) {
-          const bool break_text = (row == 19 && col >= 31 && col <= 37) || (row == 20 && col <= 31);
+          const bool from_break = row > 19 || (row == 19 && col >= 31);
           const bool outside = row > Screen::kRows || col > Screen::kCols;
           const VtInterpreter::Cell& cell = vt.At(row, col);
-          if (break_text || outside) {
+          if (from_break || outside) {
             EXPECT_EQ(cell.bg, VtInterpreter::kDefault) << row << "," << col;
             EXPECT_EQ(cell.fg, VtInterpreter::kDefault) << row << "," << col;
           } else {
@@ -871,11 +985,19 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
   for (const Term& t : kTerms) {
     SCOPED_TRACE(t.Name());
     Program p(t);
-    for (const char* entry : {"1", "2", "1, 10", "2, 8", "n",                            // a fit
-                              "3", "1", "1", "40", "1", "10", "n", "n", "10", "5", "50", "0", "n",  // a table
-                              "4", "100", "n", "n", "n", "n", "n", "100", "n",         // make or buy
-                              "5"})
-      p.Type(entry).Press(KeyCode::kEnter);
+    // A fit of 10 hours and .8, which the table keeps.
+    std::vector<std::string> entries = {"1", "2", "1, 10", "2, 8", "n", "3"};
+    const WorkingValues fitted{.FirstUnitHours = 10, .SlopeParameter = 0.8f};
+    WorkingValues table = fitted;
+    table.ProductionRate = 10;
+    table.LaborRate = 10;
+    table.MaterialCost = 5;
+    table.BurdenRatePercent = 50;
+    for (const std::string& entry : ItemCostEntries({&WorkingValues::UnitsToProduce, {"1", "40", "1"}}, table, fitted))
+      entries.push_back(entry);
+    for (const char* entry : {"n", "4", "100", "n", "n", "n", "n", "n", "100", "n", "5"})  // make or buy, exit
+      entries.emplace_back(entry);
+    for (const std::string& entry : entries) p.Type(entry).Press(KeyCode::kEnter);
     EXPECT_EQ(p.Run(), 0);
     EXPECT_EQ(p.vt().WholeDisplayErases(), 0);
     std::vector<std::string> lines;
@@ -883,12 +1005,12 @@ TEST(ProgramOnTheTerminal, TheScrollbackHoldsTheSessionAsATranscript) {
     auto count = [&lines](std::string_view text) {
       return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
-    EXPECT_EQ(count("Type choice:"), 0) << "a main menu";
+    EXPECT_EQ(count(texts::kChoicePrompt.substr(0, texts::kChoicePrompt.find_last_not_of(' ') + 1)), 0) << "a main menu";
     EXPECT_EQ(count("MPF Determination From Empirical Data"), 1);
-    EXPECT_EQ(count("Results:"), 2);
+    EXPECT_EQ(count(kResults), 2);
     EXPECT_EQ(count("Comparison of 'Manufacture' and 'Purchase' Options"), 1);
     EXPECT_EQ(count("Summary of Inputs:"), 1);
-    EXPECT_EQ(count("Try another set of data (Y/N) > n"), 3);
+    EXPECT_EQ(count(kTryAnother + "n"), 3);
     // In the order of the session, each table row once.
     std::vector<std::string> order = {"MPF Determination From Empirical Data", "Data point 2 :   2, 8",
                                       "Slope parameter =   .8", "Number of units =        1"};

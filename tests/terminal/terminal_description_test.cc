@@ -225,6 +225,48 @@ TEST(TerminalDescription, TheCursorStyleResetComesFromTheExtendedCapabilities) {
   EXPECT_EQ(cut->cursor_style_reset, "");
 }
 
+// The keypad's modes, the cursor's colour and the keys the program uses,
+// standard and extended, from tic's own output (the value of a capability
+// cancelled with "@" is absent; a key that does not start with Esc is left
+// out).
+TEST(TerminalDescription, KeysKeypadAndCursorColour) {
+  const test::CompiledDescriptions db(
+      "qx-keys|keys,\n"
+      "\tcup=\\E[%i%p1%d;%p2%dH, smkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>,\n"
+      "\tCs=\\E]12;%p1%s\\007, Cr=\\E]112\\007,\n"
+      "\tkich1=\\E[4h, kdch1=\\E[P, khome=\\E[1~, kend=\\E[4~, kcuu1=\\EOA, kcud1=\\EOB,\n"
+      "\tkcub1=\\EOD, kcuf1=\\EOC, kf1=\\EOP, kf2=\\EOQ, kf10=\\E[21~, kf12=\\E[24~, kbs=^H,\n"
+      "\tkLFT5=\\E[1;5D, kRIT5=\\E[1;5C, kEND5=\\E[1;5F, kDC5=\\E[3;5~,\n"
+      "qx-less|some cancelled,\n\tkich1@, kf1@, kEND5@, Cs@, use=qx-keys,\n");
+  if (!db.ok()) GTEST_SKIP() << "tic is missing";
+  const TerminalDescription d = DescribeTerminal("qx-keys", {db.folder()});
+  EXPECT_EQ(d.keypad_on, "\x1b[?1h\x1b=");
+  EXPECT_EQ(d.keypad_off, "\x1b[?1l\x1b>");
+  EXPECT_EQ(d.cursor_colour, "\x1b]12;%p1%s\a");
+  EXPECT_EQ(d.cursor_colour_reset, "\x1b]112\a");
+  EXPECT_TRUE(d.ask);
+  const std::vector<DescribedKey> keys = {
+      {"\x1b[4h", Key::Of(KeyCode::kInsert)},       {"\x1b[P", Key::Of(KeyCode::kDelete)},
+      {"\x1b[1~", Key::Of(KeyCode::kHome)},         {"\x1b[4~", Key::Of(KeyCode::kEnd)},
+      {"\x1bOA", Key::Of(KeyCode::kUp)},            {"\x1bOB", Key::Of(KeyCode::kDown)},
+      {"\x1bOD", Key::Of(KeyCode::kLeft)},          {"\x1bOC", Key::Of(KeyCode::kRight)},
+      {"\x1bOP", Key::Function(1)},                 {"\x1bOQ", Key::Function(2)},
+      {"\x1b[21~", Key::Function(10)},              {"\x1b[24~", Key::Function(12)},
+      {"\x1b[1;5D", Key::Of(KeyCode::kCtrlLeft)},   {"\x1b[1;5C", Key::Of(KeyCode::kCtrlRight)},
+      {"\x1b[1;5F", Key::Of(KeyCode::kCtrlEnd)},
+  };
+  EXPECT_EQ(d.keys, keys);
+  const TerminalDescription less = DescribeTerminal("qx-less", {db.folder()});
+  std::vector<DescribedKey> fewer;
+  for (const DescribedKey& key : keys)
+    if (key.key != Key::Of(KeyCode::kInsert) && key.key != Key::Function(1) && key.key != Key::Of(KeyCode::kCtrlEnd))
+      fewer.push_back(key);
+  EXPECT_EQ(less.keys, fewer);
+  EXPECT_EQ(less.cursor_colour, "");
+  EXPECT_EQ(less.cursor_colour_reset, "\x1b]112\a");
+  EXPECT_FALSE(TerminalDescription{}.ask) << "a description of a test's own is not asked";
+}
+
 TEST(TerminfoFolders, TheLibrarysOrder) {
   using Folders = std::vector<std::string>;
   const Folders system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};

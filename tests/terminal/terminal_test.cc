@@ -29,6 +29,8 @@
 #include "shell/session.h"
 #include "support/child.h"
 #include "support/pty.h"
+#include "support/item_cost_keys.h"
+#include "support/rows.h"
 #include "support/vt_interpreter.h"
 
 namespace quelbix {
@@ -39,7 +41,12 @@ using namespace std::chrono_literals;
 using namespace test;
 
 // A terminal whose erased cells take the background colour, in a UTF-8 locale.
-const TerminalDescription kBce{.fills_erased = true, .cursor_style_reset = {}, .utf8 = true};
+const TerminalDescription kBce = [] {
+  TerminalDescription d;
+  d.fills_erased = true;
+  d.utf8 = true;
+  return d;
+}();
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -130,11 +137,11 @@ TEST_F(TerminalTest, PresentsTheScreenAndRestoresTheModesOnClose) {
   s.SetKeyLine(false);
   s.MoveCursor(5, 30);
   s.SetForeground(kLightRed);
-  for (char c : std::string_view("Q U E L B I X   2.0")) s.PutChar(static_cast<std::uint8_t>(c));
+  for (char c : texts::kTitle) s.PutChar(static_cast<std::uint8_t>(c));
   t.Present(s);
   test::VtInterpreter vt(25, 80, '#');
   vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
-  EXPECT_EQ(vt.RowText(5), std::string(29, ' ') + "Q U E L B I X   2.0" + std::string(32, ' '));
+  EXPECT_EQ(vt.RowText(5), std::string(29, ' ') + kTitle + std::string(32, ' '));
   EXPECT_EQ(vt.RowText(1), std::string(80, ' '));
   EXPECT_EQ(vt.CursorCol(), 49);
   t.Beep();
@@ -155,7 +162,7 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   s.PutChar('x');
   t.Present(s);
   std::string notice = pty.ReadUntil([](const std::string& got) { return got.ends_with("(now 60x20)"); });
-  EXPECT_TRUE(notice.ends_with("Please enlarge the terminal to 80x25 (now 60x20)"));
+  EXPECT_TRUE(notice.ends_with(std::string(Renderer::kEnlargeNotice) + "60x20)"));
   pty.Type("12");
   EXPECT_EQ(Names(t, 2), "1 2");  // keys typed meanwhile still come
   pty.Resize(80, 25);
@@ -165,7 +172,7 @@ TEST_F(TerminalTest, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   test::VtInterpreter vt(25, 80, '#');
   vt.Feed(pty.ReadUntilEndsWith("\x1b[?25h"));
   EXPECT_EQ(vt.RowText(1), "x" + std::string(79, ' '));
-  EXPECT_EQ(vt.RowText(25), "1       2       3       4       5       6       7       8       9       10      ");
+  EXPECT_EQ(vt.RowText(25), kKeyLine);
 }
 
 // A resized terminal may have moved or dropped its text: the next update,
@@ -219,7 +226,7 @@ TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
   vt.Feed(pty.ReadUntilEndsWith(Renderer::kRestoreModes));
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   for (int row = 1; row < 20; ++row) EXPECT_EQ(vt.RowText(row), std::string(70, ' ')) << row;
-  EXPECT_EQ(vt.RowText(20), "1       2       3       4       5       6       7       8       9     ");
+  EXPECT_EQ(vt.RowText(20), kKeyLine.substr(0, 70));  // the key line cut at the terminal's width
   EXPECT_EQ(vt.At(20, 1).fg, test::VtInterpreter::kDefault);
   EXPECT_EQ(vt.At(1, 1).bg, test::VtInterpreter::kDefault);
   EXPECT_EQ(vt.CursorRow(), 1);
@@ -231,7 +238,9 @@ TEST_F(TerminalTest, AnEndOnASmallTerminalLeavesTheLastScreenNotTheNotice) {
 TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   Pty pty;
   F1Trap trap;
-  Terminal t(pty.slave, pty.slave, trap, kBce);
+  TerminalDescription with_reset = kBce;
+  with_reset.cursor_style_reset = "\x1b[0 q";
+  Terminal t(pty.slave, pty.slave, trap, with_reset);
   Console console(t, trap, &t);
   test::VtInterpreter vt(25, 80, '#');
   std::thread program([&console] { console.ReadText("> "); });
@@ -243,7 +252,7 @@ TEST_F(TerminalTest, TheCursorShowsInsertModeAndGetsItsOwnShapeBack) {
   pty.Type("b\r");
   program.join();
   t.Close();
-  vt.Feed(pty.ReadUntilEndsWith(Renderer::kRestoreModes));
+  vt.Feed(pty.ReadUntilEndsWith(std::string(Renderer::kRestoreModes) + with_reset.cursor_style_reset));
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
   EXPECT_EQ(vt.CursorShape(), 0);
   EXPECT_EQ(vt.RowText(1).substr(0, 4), "> ab");
@@ -266,18 +275,18 @@ TEST_F(TerminalTest, NoticeBelowEightyByTwentyFiveAndTheScreenFromThere) {
     Screen s;
     s.PutChar('x');
     t.Present(s);
-    const std::string notice = "Please enlarge the terminal to 80x25 (now " + name + ")";
+    const std::string notice = std::string(Renderer::kEnlargeNotice) + name + ")";
     std::string out = pty.ReadUntil(
         [&](const std::string& got) { return got.ends_with(notice) || got.ends_with("\x1b[?25h"); });
     if (size.notice) {
       EXPECT_TRUE(out.ends_with(notice)) << "the screen was drawn";
     } else {
-      EXPECT_EQ(out.find("Please enlarge"), std::string::npos);
+      EXPECT_EQ(out.find(Renderer::kEnlargeNotice), std::string::npos);
       test::VtInterpreter vt(std::max(size.rows, 25), std::max(size.cols, 80), '#');
       vt.Feed(out);
       EXPECT_EQ(vt.RowText(1).substr(0, 80), "x" + std::string(79, ' '));
       EXPECT_EQ(vt.RowText(25).substr(0, 80),
-                "1       2       3       4       5       6       7       8       9       10      ");
+                kKeyLine);
     }
   }
 }
@@ -295,7 +304,7 @@ TEST_F(TerminalTest, InputGoneEndsTheProgram) {
   // The entry waiting for a key ends the program with status 1.
   Console console(t, trap, &t);
   try {
-    console.ReadNumber("Type choice: ");
+    console.ReadNumber(kChoicePrompt);
     ADD_FAILURE() << "no ProgramExit";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
@@ -400,15 +409,20 @@ void ExpectEndSoonAfterTheTerminalGoes(std::string_view keys, std::string_view b
 // A table of 100,000,000 rows: rows written all the time, every write failing
 // once the terminal is gone.
 TEST_F(TerminalTest, ATerminalGoneInALongTableEndsTheProgramAtOnce) {
-  ExpectEndSoonAfterTheTerminalGoes("3\r1\r1\r100000000\r1\r10\r100\r.8\r10\r5\r50\r0\r",
-                                    "Results:");
+  ExpectEndSoonAfterTheTerminalGoes("3\r" + ItemCostKeys({&WorkingValues::UnitsToProduce, {"1", "100000000", "1"}},
+                                                          {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .ProductionRate = 10,
+                                                           .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50}),
+                                    kResults);
 }
 
 // One row over 100,000,000 production periods: nothing written while it
 // computes.
 TEST_F(TerminalTest, ATerminalGoneInALongRowOfPeriodsEndsTheProgramAtOnce) {
-  ExpectEndSoonAfterTheTerminalGoes("3\r1\r100000000\r100000000\r1\r100\r.8\r10\r5\r50\r.001\r",
-                                    "Results:");
+  ExpectEndSoonAfterTheTerminalGoes("3\r" + ItemCostKeys({&WorkingValues::UnitsToProduce, {"100000000", "100000000"}},
+                                                          {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .ProductionRate = 1,
+                                                           .LaborRate = 10, .MaterialCost = 5, .BurdenRatePercent = 50,
+                                                           .InterestRatePercent = 0.001f}),
+                                    kResults);
 }
 
 // The program dies of `end` while it shows a frame; the modes are back as
@@ -439,8 +453,8 @@ void ExpectGivenBackWhenKilled(const std::function<void()>& end, int signal) {
   EXPECT_EQ(WTERMSIG(status), signal);
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
   EXPECT_NE(out.find(Renderer::kRestoreModes), std::string::npos);
-  // The cursor's own shape back too, on this async-signal-safe path.
-  EXPECT_NE(Renderer::kRestoreModes.find("\x1b[0 q"), std::string_view::npos);
+  // The keypad, the cursor's colour and shape given back on this path too:
+  // cursor_shape_test.cc, with SIGTERM.
 }
 
 TEST_F(TerminalTest, GivesTheTerminalBackOnEndingSignalsCrashesAndUncaughtExceptions) {
@@ -508,11 +522,13 @@ TEST_F(TerminalTest, NoRowIsLostWhileTheTerminalIsTooSmall) {
     ::kill(child, SIGWINCH);  // not its controlling terminal: told by hand
   };
   std::string got;
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Type choice:", 10));
-  pty.Type("3\r1\r1\r" + std::to_string(kRows) + "\r1\r10\r100\r.8\r10\r5\r50\r0\r");
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Results:", 10));
+  ASSERT_TRUE(pty.ReadOnUntil(got, Trimmed(kChoicePrompt), 10));
+  pty.Type("3\r" + ItemCostKeys({&WorkingValues::UnitsToProduce, {"1", std::to_string(kRows), "1"}},
+                                {.FirstUnitHours = 100, .SlopeParameter = 0.8f, .ProductionRate = 10, .LaborRate = 10,
+                                 .MaterialCost = 5, .BurdenRatePercent = 50}));
+  ASSERT_TRUE(pty.ReadOnUntil(got, kResults, 10));
   resize(70, 18);
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Please enlarge the terminal to 80x25 (now 70x18)", 5)) << testing::PrintToString(got.substr(got.size() - std::min<std::size_t>(got.size(), 300)));
+  ASSERT_TRUE(pty.ReadOnUntil(got, std::string(Renderer::kEnlargeNotice) + "70x18)", 5)) << testing::PrintToString(got.substr(got.size() - std::min<std::size_t>(got.size(), 300)));
   std::string small;
   std::string small_tail;
   auto read_a_while = [&](std::string& into, std::chrono::milliseconds time) {
@@ -533,9 +549,9 @@ TEST_F(TerminalTest, NoRowIsLostWhileTheTerminalIsTooSmall) {
   EXPECT_LT(small_tail.size(), 4096u) << "the table went on on a small terminal";
   EXPECT_EQ(small_tail.find("Options:"), std::string::npos) << "the prompt on a small terminal";
   resize(80, 25);
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Options: 1.Continue, 2.Main Menu, 3.Exit >", 10));
+  ASSERT_TRUE(pty.ReadOnUntil(got, Trimmed(kOptionsPrompt), 10));
   pty.Type("1\r");
-  ASSERT_TRUE(pty.ReadOnUntil(got, "Try another set of data", 30));
+  ASSERT_TRUE(pty.ReadOnUntil(got, Trimmed(kTryAnother), 30));
   pty.Type("n\r5\r");
   got += pty.ReadUntil([](const std::string&) { return false; }, 5);
   const ChildEnd ended = WaitOrKill(child, 5s);
