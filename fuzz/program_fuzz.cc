@@ -186,17 +186,14 @@ QUELBIX_NOT_FUZZED bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
 }
 
 // A run of letters that reads "nan", "inf" or "infinity" in any case, on a
-// row that changed since the last look. The cells are read in place, row by
-// row from the first: Screen::At is the program's code, built with
-// coverage, and 2000 calls of it at every key cost more than the rest of a
-// dialogue.
+// row that changed since the last look. The cells are read in place, a row
+// at a time: Screen::At is the program's code, built with coverage, and
+// 2000 calls of it at every key cost more than the rest of a dialogue.
 QUELBIX_NOT_FUZZED bool ShowsNotANumber(const Screen& screen) {
-  const Screen::Cell* cells = &screen.At(1, 1);
-  if (&screen.At(Screen::kRows, Screen::kCols) != cells + Screen::kRows * Screen::kCols - 1)
-    Fail("the screen's cells are not one array, row by row");
   bool found = false;
   for (int r = 1; r <= Screen::kRows; ++r) {
-    const Screen::Cell* row = cells + (r - 1) * Screen::kCols;
+    const Screen::Cell* row = &screen.At(r, 1);
+    if (&screen.At(r, Screen::kCols) != row + Screen::kCols - 1) Fail("a row's cells are not one array");
     Screen::Cell* last = looked_at.data() + (r - 1) * Screen::kCols;
     if (SameRow(row, last)) continue;
     __builtin_memcpy(last, row, kRowBytes);

@@ -8,6 +8,8 @@
 #                           make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
+#   scripts/deps.sh figures Google Benchmark, tmux, Python 3, Xvfb and xterm
+#                           (make figures: the table in a real xterm too)
 #   scripts/deps.sh aarch64 the aarch64 cross compiler, qemu-user and
 #                           GoogleTest's sources (scripts/aarch64.sh)
 #   scripts/deps.sh libcxx  clang++, libc++ and libc++abi and GoogleTest's
@@ -47,6 +49,15 @@ want_tests() {
   have_command xdotool || missing+=(xdotool)
 }
 want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
+want_figures() {
+  want_bench
+  have_command tmux || missing+=(tmux)
+  have_command python3 || missing+=(python3)
+  have_command Xvfb || missing+=(xvfb)
+  have_command xterm || missing+=(xterm)
+  # DejaVu Sans Mono, the font xterm draws the table in
+  [[ $(fc-list 2>/dev/null) == *"DejaVu Sans Mono"* ]] || missing+=(fonts-dejavu-core)
+}
 want_aarch64() {
   have_command aarch64-linux-gnu-g++ || missing+=(g++-aarch64-linux-gnu)
   have_command qemu-aarch64 || missing+=(qemu-user)
@@ -77,6 +88,7 @@ what=${1:-tests}
 case "$what" in
   tests) purpose="The tests"; want_tests ;;
   bench) purpose="The benchmarks"; want_bench ;;
+  figures) purpose="The figures"; want_figures ;;
   fuzz) purpose="The fuzz targets"; want_fuzz ;;
   aarch64) purpose="The aarch64 build"; want_aarch64 ;;
   libcxx) purpose="The libc++ build"; want_libcxx ;;
@@ -85,13 +97,13 @@ case "$what" in
     have_command cmake || missing+=(cmake)
     have_command g++ || missing+=(g++)
     want_tests
-    want_bench
+    want_figures
     want_fuzz
     want_aarch64
     want_libcxx
     ;;
   *)
-    echo "usage: $0 tests|bench|fuzz|aarch64|libcxx|ci" >&2
+    echo "usage: $0 tests|bench|figures|fuzz|aarch64|libcxx|ci" >&2
     exit 2
     ;;
 esac

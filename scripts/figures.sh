@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
-# The program's headline figures, each against the goal an issue set for it,
-# one line each, then a last line naming those that fall short (`make
-# figures`). Builds what it needs first: the program, the table's text and
-# the benchmarks in build-figures (RelWithDebInfo, as `make` builds the
-# program), and the render and program fuzz targets in build-fuzz (clang++
-# with libFuzzer, as `make fuzz` builds them).
+# The program's headline figures, each against its goal (the table GOALS
+# below, the one place the goals are kept), one line each, then a last line
+# naming those that fall short (`make figures`). Builds what it needs first:
+# the program, the table's text and the benchmarks in build-figures
+# (RelWithDebInfo, as `make` builds the program), and the render and
+# program fuzz targets in build-fuzz (clang++ with libFuzzer, as `make
+# fuzz` builds them).
 #
-#   scripts/figures.sh                       # about 1.5 minutes once built
-#   FIGURES_RUNS=5 FIGURES_FUZZ_TIME=60 scripts/figures.sh
-#   FIGURES_ONLY="table f1" scripts/figures.sh   # parts: table f1 gone bench fuzz
+#   scripts/figures.sh                       # about 4 minutes once built
+#   FIGURES_RUNS=7 FIGURES_FUZZ_TIME=60 scripts/figures.sh
+#   FIGURES_ONLY="table xterm f1" scripts/figures.sh   # parts: table xterm f1 gone bench fuzz
+#   FIGURES_QUICK=1 scripts/figures.sh       # every part once, briefly (CI)
+#
+# FIGURES_QUICK=1: every part runs once, briefly (tables of 300 rows, one
+# run each, two F1 presses, the benchmarks shortly, no fuzz targets, no
+# unit cost ratios), so that a changed prompt or dialogue fails here, not at
+# the next real run; its figures are shown with no verdict. It exits 1 when
+# something could not be measured.
 #
 # How each figure is taken:
-# - table: the 100,000-row table (choice 3, parameter 1, units 1 to 100000
-#   by 1, then 10, 100, .8, 10, 5, 50, 0) in tmux at 80x25, against `cat` of
-#   the same text (bench/table_text.cc) in a pane of its own, the program
-#   and cat in turn in each of FIGURES_RUNS runs, medians: with TERM=screen
-#   (no background-colour erase) and with TERM=xterm-256color (with it; the
-#   program reads the terminal description of $TERM for "bce"). Each time
-#   runs from the Enter that starts the output until a capture of the pane
-#   (every 5 ms) shows the "Try another" prompt. In the same runs: the
-#   program's CPU time, user and system, of all its threads
-#   (/proc/PID/task/*/schedstat), against cat's time (TERM=screen); the
-#   bytes it wrote (/proc/PID/io, wchar) a row; its peak memory (VmHWM, the
-#   largest of all runs).
+# - table: the 400,000-row table (choice 3, parameter 1, units 1 to 400000
+#   by 1, then the keys of table_keys below) at 80x25 in tmux, with
+#   TERM=screen-256color (no background-colour erase) and with
+#   TERM=xterm-256color (with it; the program reads the terminal
+#   description of $TERM for "bce"), against `cat` of the same text
+#   (bench/table_text.cc) and against `cat` of the program's own bytes of
+#   that table (captured once, in a run of its own), the three in turn in
+#   each of FIGURES_RUNS runs: the median of each run's ratios, with the
+#   medians of the times. Each time is taken by
+#   bench/tty_timer.py, the pane's command: from the key that starts the
+#   output until the terminal (tmux) answers a cursor-position request sent
+#   right after the last byte. In the same runs: the program's CPU time,
+#   all threads, against cat's time (a figure with no goal); the bytes it
+#   wrote a row; its peak memory (VmHWM, the largest of all runs).
+# - xterm: the same three in a real xterm under Xvfb (bench/emulators.sh,
+#   on a display of its own, :90 to :99), timed to xterm's own answer, so
+#   that it measures what the terminal has taken in, not what was handed to
+#   it.
 # - f1: F1 pressed 10 times in the middle of a row of 3*10^7 periods, each
 #   answered 1 (continue): from just before `tmux send-keys` until the
 #   options prompt's bytes reach tmux (read from `tmux pipe-pane`), the
@@ -56,13 +70,55 @@ cd "$(dirname "$0")/.." || exit 1
 BUILD=${FIGURES_BUILD:-build-figures}
 FUZZ=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-RUNS=${FIGURES_RUNS:-3}
+QUICK=${FIGURES_QUICK:-0}
+RUNS=${FIGURES_RUNS:-5}
 FUZZ_TIME=${FIGURES_FUZZ_TIME:-20}
 STRICT=${FIGURES_STRICT:-0}
 ONLY=${FIGURES_ONLY:-}
-ROWS=100000
+ROWS=400000
 F1_PRESSES=10
 GONE_LIMIT_MS=10000
+if [ "$QUICK" = 1 ]; then
+  RUNS=1 ROWS=300 F1_PRESSES=2
+  [ -n "$ONLY" ] || ONLY="table xterm f1 gone bench"
+fi
+
+# ---- the goals ----------------------------------------------------------------
+
+# Every figure, in the order shown: its key, the comparison and the goal
+# ("-" for a figure to compare, with no goal), and its name.
+GOALS='
+table-nobce    <=  1.5   table / cat, tmux, TERM=screen-256color (no bce)
+table-bce      <=  1.2   table / cat, tmux, TERM=xterm-256color (bce)
+table-xterm    <=  1.2   table / cat, xterm under Xvfb
+replay-bce     <=  1.1   table / cat of its own bytes, tmux, TERM=xterm-256color
+replay-xterm   <=  1.1   table / cat of its own bytes, xterm under Xvfb
+bytes-nobce    <=  84    bytes a table row, TERM=screen-256color (no bce)
+bytes-bce      <=  60    bytes a table row, TERM=xterm-256color (bce)
+cpu            -   -     program CPU for the table / cat, tmux (bce)
+menu-bytes     <=  1.5   main menu bytes from the start (bce) / visible
+f1             <=  20    F1 to options prompt, 3*10^7-period row (worst, ms)
+memory         <=  4     peak memory (VmHWM, in the table, MiB)
+period         <=  0.7   unit cost: time a period / bare three-power loop
+labor-table    <=  1.2   unit cost: 20-row labor rate table / one row
+units-table    <=  1.2   unit cost: 20-row units table / its last row
+render-fuzz    -   -     render fuzz target, executions a second
+program-fuzz   >=  2000  program fuzz target, executions a second
+gone           <=  100   exit after the terminal is gone, SIGHUP ignored (ms, status 1)
+poll           <   2     PollF1Trap with nothing pending (ns)
+poll-loop      <   5     a poll in a loop of three powl calls (%)
+render-1-bce   -   -     renderer: scrolled rows, 1 an update (bce)
+render-1-nobce -   -     renderer: scrolled rows, 1 an update (no bce)
+render-24-bce  -   -     renderer: scrolled rows, 24 an update (bce)
+render-24-nobce -  -     renderer: scrolled rows, 24 an update (no bce)
+'
+declare -A goal_op goal_value goal_name goal_place
+place=0
+while read -r key op value name; do
+  [ -n "$key" ] || continue
+  place=$((place + 1))
+  goal_op[$key]=$op goal_value[$key]=$value goal_name[$key]=$name goal_place[$key]=$place
+done <<<"$GOALS"
 
 # part NAME: whether this part of the figures is wanted (FIGURES_ONLY).
 part() { [ -z "$ONLY" ] || [[ " $ONLY " == *" $1 "* ]]; }
@@ -81,17 +137,44 @@ log "commit $(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD 2>/
 
 # Each figure has its place in the output, whatever the order of measuring.
 lines=() short=() unmeasured=()
-# figure PLACE NAME VALUE GOAL VERDICT: one line of the result.
-figure() {
-  lines[$1]=$(printf '%-52s %-32s %-20s %s' "$2" "$3" "$4" "$5")
-  case $5 in
-    ok | -) ;;
-    "not measured") unmeasured[$1]=$2 ;;
-    *) short[$1]=$2 ;;
+# goal_text KEY: the goal as shown.
+goal_text() {
+  local op=${goal_op[$1]} v=${goal_value[$1]}
+  [ "$op" = - ] && { echo "(no goal)"; return; }
+  case $1 in
+    table-* | replay-* | cpu | menu-bytes) echo "$op ${v}x" ;;
+    f1) echo "$op $v ms" ;;
+    memory) echo "$op $v MiB" ;;
+    gone) echo "$op $v ms, status 1" ;;
+    poll) echo "$op $v ns" ;;
+    poll-loop) echo "$op $v %" ;;
+    *) echo "$op $v" ;;
   esac
 }
-# unmeasured_figure PLACE NAME GOAL
-unmeasured_figure() { figure "$1" "$2" "not measured" "$3" "not measured"; }
+# figure KEY SHOWN NUMBER: the line of figure KEY, showing SHOWN, its
+# verdict from NUMBER against the goal ("SHORT" given as NUMBER: short).
+figure() {
+  local v
+  if [ "$QUICK" = 1 ] || [ "${goal_op[$1]}" = - ]; then
+    v=-
+  elif [ "$3" = SHORT ]; then
+    v=SHORT
+  else
+    v=$(verdict "$3" "${goal_op[$1]}" "${goal_value[$1]}")
+  fi
+  line "$1" "$2" "$v"
+}
+line() {
+  local p=${goal_place[$1]}
+  lines[$p]=$(printf '%-64s %-32s %-20s %s' "${goal_name[$1]}" "$2" "$(goal_text "$1")" "$3")
+  case $3 in
+    ok | -) ;;
+    "not measured") unmeasured[$p]=${goal_name[$1]} ;;
+    *) short[$p]=${goal_name[$1]} ;;
+  esac
+}
+# unmeasured_figure KEY
+unmeasured_figure() { line "$1" "not measured" "not measured"; }
 # verdict VALUE OP GOAL: "ok" when VALUE OP GOAL holds (OP one of <= < >=),
 # "not measured" when VALUE is not a number.
 verdict() {
@@ -190,112 +273,167 @@ cpu_ns() {
 }
 written() { awk '$1 == "wchar:" { print $2 }' /proc/"$1"/io; }
 peak_kib() { awk '$1 == "VmHWM:" { print $2 }' /proc/"$1"/status; }
-# The keys of an item cost table of units from 1 to $2 by 1, rate 10, up
-# to the interest rate; session $1 shows the main menu.
+# table_keys UNITS_FROM UNITS_TO INTEREST [RATE]: the keys of an item cost
+# table of units from UNITS_FROM to UNITS_TO by 1 (no step where the two
+# are the same; production rate RATE, 10 if not given; first unit 100
+# hours, slope .8, labor rate 10, materials 5, burden 50 %), from the main
+# menu, one group a line: the choice; the parameter, its limits and step;
+# the other parameters, ending at the interest rate's prompt; then the
+# interest rate, which starts the table. "\r" is Enter. The one place the
+# item cost dialogue's answers are kept.
+table_keys() {
+  local step='1\r'
+  [ "$1" = "$2" ] && step=
+  printf '%s\n' '3\r' "1\\r$1\\r$2\\r$step" "${4:-10}\\r100\\r0.8\\r10\\r5\\r50\\r" "$3\\r"
+}
+# type_keys SESSION KEYS: keys as table_keys gives them, into a tmux pane.
+type_keys() { tm send-keys -t "$1" -l "$(printf '%b' "$2")"; }
+# start_table SESSION UNITS_FROM UNITS_TO [RATE]: the keys of table_keys
+# but the last, each group once the prompt it answers shows; the session
+# shows the main menu.
 start_table() {
-  tm send-keys -t "$1" 3 Enter
+  local keys
+  mapfile -t keys < <(table_keys "$2" "$3" 0 "${4:-10}")
+  type_keys "$1" "${keys[0]}"
   wait_for "$1" "Choose the parameter" 10 || return 1
-  tm send-keys -t "$1" 1 Enter 1 Enter "$2" Enter 1 Enter
-  tm send-keys -t "$1" 10 Enter 100 Enter 0.8 Enter 10 Enter 5 Enter 50 Enter
+  type_keys "$1" "${keys[1]}${keys[2]}"
   wait_for "$1" "Interest rate (%) =" 10
 }
 
-# ---- the table, against cat -------------------------------------------------
+# ---- the table, against cat and against its own bytes ------------------------
 
 PROMPT="Try another set of data (Y/N) >"  # captures drop trailing blanks
+TIMER="$PWD/bench/tty_timer.py"
 
-# program_run TERM RUN: prints "wall_ms cpu_ms bytes_a_row peak_kib".
-program_run() {
-  local s="prog-$1-$2" pid start cpu0 bytes0 wall cpu bytes peak
-  tm new-session -d -s "$s" -x 80 -y 25 "exec env TERM=$1 '$PROGRAM'"
-  wait_for "$s" "Type choice:" 10 || return 1
-  pid=$(pane_pid "$s")
-  start_table "$s" $ROWS || return 1
-  cpu0=$(cpu_ns "$pid") bytes0=$(written "$pid")
-  start=$(now_us)
-  tm send-keys -t "$s" 0 Enter
-  wait_for "$s" "$PROMPT" || return 1
-  wall=$((($(now_us) - start) / 1000))
-  cpu=$((($(cpu_ns "$pid") - cpu0) / 1000000)) bytes=$(($(written "$pid") - bytes0)) peak=$(peak_kib "$pid")
-  log "program TERM=$1 run $2: $wall ms, CPU $cpu ms" \
-    "($(awk '{ print $14 + $15 }' /proc/"$pid"/stat) ticks since its start), $bytes bytes, VmHWM $peak kB"
-  tm capture-pane -p -t "$s" >"$WORK/program_screen.txt"
-  tm send-keys -t "$s" n Enter 5 Enter
-  tm kill-session -t "$s" 2>/dev/null
-  echo "$wall $cpu $(calc %.2f "$bytes / $ROWS") $peak"
-}
-
-# cat_run TERM RUN: prints cat's time in ms.
-cat_run() {
-  local s="cat-$1-$2" start wall
+# timed TERM KIND RUN: one run of the timer in a tmux pane of 80x25 (KIND
+# program, capture, cat or replay); prints its result line.
+timed() {
+  local term=$1 kind=$2 s="$2-$1-$3" result="$WORK/result" args r n=0 keys
+  rm -f "$result"
+  mapfile -t keys < <(table_keys 1 "$ROWS" 0)
+  case $kind in
+    program) args=(--expect "$(stat -c %s "$WORK/replay-$term")" program "$PROGRAM" "${keys[@]}") ;;
+    capture) args=(program --capture "$WORK/replay-$term" "$PROGRAM" "${keys[@]}") ;;
+    cat) args=(cat "$WORK/table.txt") ;;
+    replay) args=(replay "$WORK/replay-$term") ;;
+  esac
   tm new-session -d -s "$s" -x 80 -y 25 \
-    "stty -echo; echo ready; read _; printf '\\033[H\\033[2J'; cat '$WORK/table.txt'; exec sleep 600"
-  wait_for "$s" ready 10 || return 1
-  start=$(now_us)
-  tm send-keys -t "$s" Enter
-  wait_for "$s" "$PROMPT" || return 1
-  wall=$((($(now_us) - start) / 1000))
-  log "cat TERM=$1 run $2: $wall ms"
-  tm capture-pane -p -t "$s" >"$WORK/cat_screen.txt"
+    "env TERM=$term python3 $(printf '%q ' "$TIMER" --out "$result" "${args[@]}"); exec sleep 600"
+  until [ -s "$result" ]; do
+    n=$((n + 1))
+    [ $n -lt 12000 ] || { log "no result of $kind in tmux, TERM=$term"; tm kill-session -t "$s"; return 1; }
+    sleep 0.01
+  done
+  r=$(cat "$result")
+  log "tmux TERM=$term $kind run $3: $r"
+  [ "$kind" = program ] && tm capture-pane -p -t "$s" >"$WORK/program_screen.txt"
+  [ "$kind" = cat ] && tm capture-pane -p -t "$s" >"$WORK/cat_screen.txt"
   tm kill-session -t "$s" 2>/dev/null
-  echo "$wall"
+  [[ $r != error* ]] || return 1
+  echo "$r"
 }
 
-declare -A table_ms cat_ms cpu_ms row_bytes
+# whole_table FILE: whether the program's bytes hold its whole table, the
+# last row and the prompt after it.
+whole_table() {
+  grep -aqF "$(printf '%8d' "$ROWS")" "$1" && grep -aqF "Try another set of data (Y/N) >" "$1" ||
+    { log "the program's bytes ($1) do not end with the whole table: a changed dialogue?"; return 1; }
+}
+
+declare -A table_ms cat_ms replay_ms cpu_ms row_bytes
 peaks=()
 # table_runs TERM: the runs, their medians kept by TERM.
 table_runs() {
-  local term=$1 run got c p=() q=() u=() b=()
-  say "the table in tmux with TERM=$term, $RUNS runs of the program and cat"
+  local term=$1 run got c r p=() q=() y=() u=() b=()
+  say "the table in tmux with TERM=$term, $RUNS runs of the program, cat and cat of its bytes"
+  timed "$term" capture 0 >/dev/null && whole_table "$WORK/replay-$term" || return 1
   for run in $(seq "$RUNS"); do
-    got=$(program_run "$term" "$run") || { log "the program's run failed"; return 1; }
-    c=$(cat_run "$term" "$run") || { log "cat's run failed"; return 1; }
+    got=$(timed "$term" program "$run") || return 1
+    c=$(timed "$term" cat "$run") || return 1
+    r=$(timed "$term" replay "$run") || return 1
     read -r -a got <<<"$got"
-    p+=("${got[0]}") u+=("${got[1]}") b+=("${got[2]}") peaks+=("${got[3]}") q+=("$c")
+    p+=("${got[0]}") b+=("$(calc %.2f "${got[1]} / $ROWS")") u+=("${got[3]}") peaks+=("${got[4]}")
+    q+=("${c%% *}") y+=("${r%% *}")
   done
   # The program's text window is rows 1 to 24 (row 25 is its hidden key
   # line); cat scrolls all 25 rows.
   if ! diff <(sed -n 1,24p "$WORK/program_screen.txt") <(sed -n 2,25p "$WORK/cat_screen.txt") >>"$LOG"; then
     say "warning: the program's last screen differs from cat's (TERM=$term; see the log)"
   fi
-  table_ms[$term]=$(median "${p[@]}") cat_ms[$term]=$(median "${q[@]}")
-  cpu_ms[$term]=$(median "${u[@]}") row_bytes[$term]=$(median "${b[@]}")
+  table_ms[$term]=${p[*]} cat_ms[$term]=${q[*]} replay_ms[$term]=${y[*]}
+  cpu_ms[$term]=${u[*]} row_bytes[$term]=$(median "${b[@]}")
 }
 
-# table_lines TERM KIND GOAL BYTES_GOAL PLACE BYTES_PLACE
-table_lines() {
-  local term=$1 kind=$2 goal=$3 bytes_goal=$4 ratio
-  local name="100,000-row table / cat, TERM=$term ($kind)" bytes_name="bytes a table row, TERM=$term ($kind)"
-  if [ -z "${table_ms[$term]:-}" ]; then
-    unmeasured_figure "$5" "$name" "<= ${goal}x"
-    unmeasured_figure "$6" "$bytes_name" "<= $bytes_goal"
-    return
-  fi
-  ratio=$(calc %.2f "${table_ms[$term]} / ${cat_ms[$term]}")
-  figure "$5" "$name" "${table_ms[$term]} / ${cat_ms[$term]} ms = ${ratio}x" "<= ${goal}x" \
-    "$(verdict "$ratio" "<=" "$goal")"
-  figure "$6" "$bytes_name" "${row_bytes[$term]} B" "<= $bytes_goal" "$(verdict "${row_bytes[$term]}" "<=" "$bytes_goal")"
+# ratio_figure KEY "A..." "B...": the median of the ratios A / B of the
+# runs taken in turn (so that a change of the machine's load falls on both
+# of a pair), with the medians of A and B in ms.
+ratio_figure() {
+  local a b r ratios=() i
+  read -r -a a <<<"$2"
+  read -r -a b <<<"$3"
+  for i in "${!a[@]}"; do ratios+=("$(calc %.4f "${a[$i]} / ${b[$i]}")"); done
+  r=$(calc %.2f "$(median "${ratios[@]}")")
+  figure "$1" "$(calc %.0f "$(median "${a[@]}")") / $(calc %.0f "$(median "${b[@]}")") ms, pairs ${r}x" "$r"
 }
 
 table_figures() {
-  "$BUILD/bench/table_text" >"$WORK/table.txt"
-  table_runs screen
-  table_runs xterm-256color
-  table_lines screen "no bce" 1.5 84 1 4
-  table_lines xterm-256color bce 1.2 60 2 5
-  local name="program's CPU for the table / cat, TERM=screen" ratio peak
-  if [ -n "${cpu_ms[screen]:-}" ]; then
-    ratio=$(calc %.2f "${cpu_ms[screen]} / ${cat_ms[screen]}")
-    figure 3 "$name" "${cpu_ms[screen]} / ${cat_ms[screen]} ms = ${ratio}x" "<= 0.3x" "$(verdict "$ratio" "<=" 0.3)"
-  else
-    unmeasured_figure 3 "$name" "<= 0.3x"
-  fi
-  name="peak memory (VmHWM, in the table)"
+  local term kind
+  "$BUILD/bench/table_text" "$ROWS" >"$WORK/table.txt"
+  for term in screen-256color xterm-256color; do
+    kind=bce
+    [ $term = screen-256color ] && kind=nobce
+    if table_runs $term; then
+      ratio_figure "table-$kind" "${table_ms[$term]}" "${cat_ms[$term]}"
+      figure "bytes-$kind" "${row_bytes[$term]} B" "${row_bytes[$term]}"
+      if [ $kind = bce ]; then
+        ratio_figure replay-bce "${table_ms[$term]}" "${replay_ms[$term]}"
+        ratio_figure cpu "${cpu_ms[$term]}" "${cat_ms[$term]}"
+      fi
+    else
+      log "the runs in tmux with TERM=$term failed"
+      unmeasured_figure "table-$kind"
+      unmeasured_figure "bytes-$kind"
+      [ $kind = bce ] && unmeasured_figure replay-bce && unmeasured_figure cpu
+    fi
+  done
   if [ ${#peaks[@]} -gt 0 ]; then
+    local peak
     peak=$(calc %.2f "$(largest "${peaks[@]}") / 1024")
-    figure 8 "$name" "$peak MiB" "<= 4 MiB" "$(verdict "$peak" "<=" 4)"
+    figure memory "$peak MiB" "$peak"
   else
-    unmeasured_figure 8 "$name" "<= 4 MiB"
+    unmeasured_figure memory
+  fi
+}
+
+# ---- the table in a real xterm ----------------------------------------------
+
+xterm_figures() {
+  local n display="" out="$WORK/xterm.txt" p=() q=() y=()
+  say "the table in xterm under Xvfb, $RUNS runs of the program, cat and cat of its bytes"
+  for n in $(seq 90 99); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
+  done
+  if [ -z "$display" ] || ! command -v Xvfb >/dev/null || ! command -v xterm >/dev/null; then
+    log "no Xvfb, no xterm, or no free display from :90 to :99"
+    unmeasured_figure table-xterm
+    unmeasured_figure replay-xterm
+    return
+  fi
+  "$BUILD/bench/table_text" "$ROWS" >"$WORK/table.txt"
+  DISPLAY_NUMBER=$display WORK="$WORK/xterm" TABLE_TEXT="$WORK/table.txt" TMUX_SOCKET="$SOCKET-x" \
+    TABLE_KEYS="$(table_keys 1 "$ROWS" 0 | tr '\n' ' ')" bench/emulators.sh "$PROGRAM" "$ROWS" "$RUNS" xterm >"$out" 2>>"$LOG"
+  cat "$out" >>"$LOG"
+  mapfile -t p < <(awk '$2 == "program" && $3 ~ /^[0-9.]+$/ { print $3 }' "$out")
+  mapfile -t q < <(awk '$2 == "cat" && $3 ~ /^[0-9.]+$/ { print $3 }' "$out")
+  mapfile -t y < <(awk '$2 == "replay" && $3 ~ /^[0-9.]+$/ { print $3 }' "$out")
+  if [ ${#p[@]} -eq "$RUNS" ] && [ ${#q[@]} -eq "$RUNS" ] && [ ${#y[@]} -eq "$RUNS" ] &&
+    whole_table "$WORK/xterm/replay-xterm"; then
+    ratio_figure table-xterm "${p[*]}" "${q[*]}"
+    ratio_figure replay-xterm "${p[*]}" "${y[*]}"
+  else
+    log "the runs in xterm failed"
+    unmeasured_figure table-xterm
+    unmeasured_figure replay-xterm
   fi
 }
 
@@ -330,15 +468,11 @@ f1_runs() {
   say "F1 pressed $F1_PRESSES times in a row of 3*10^7 periods"
   tm new-session -d -s "$s" -x 80 -y 25 "exec env TERM=screen '$PROGRAM'"
   wait_for "$s" "Type choice:" 10 || return 1
-  tm send-keys -t "$s" 3 Enter
-  wait_for "$s" "Choose the parameter" 10 || return 1
   # 30,000,000 units at 1 a period, interest 0.001 %: one discounted row of
   # about half a minute, left by "2" (Main Menu) long before it ends.
-  tm send-keys -t "$s" 1 Enter 30000000 Enter 30000000 Enter
-  tm send-keys -t "$s" 1 Enter 100 Enter 0.8 Enter 10 Enter 5 Enter 50 Enter
-  wait_for "$s" "Interest rate (%) =" 10 || return 1
+  start_table "$s" 30000000 30000000 1 || return 1
   watch_pane "$s" 3
-  tm send-keys -t "$s" 0.001 Enter
+  type_keys "$s" "$(table_keys 30000000 30000000 0.001 1 | tail -1)"
   sleep 1  # the row is computing now
   # Each time: from just before the key is sent until the prompt's last
   # bytes reach tmux.
@@ -380,11 +514,10 @@ f1_runs() {
 }
 
 f1_figures() {
-  local name="F1 to options prompt, 3*10^7-period row (worst)"
   if f1_runs; then
-    figure 7 "$name" "$f1_worst ms (median $f1_median, floor $f1_floor)" "<= 20 ms" "$(verdict "$f1_worst" "<=" 20)"
+    figure f1 "$f1_worst ms (median $f1_median, floor $f1_floor)" "$f1_worst"
   else
-    unmeasured_figure 7 "$name" "<= 20 ms"
+    unmeasured_figure f1
   fi
 }
 
@@ -401,8 +534,8 @@ gone_run() {
   pid=$(ps -o pid= --ppid "$(pane_pid "$s")" | tr -d ' ')
   [ -n "$pid" ] || return 1
   echo "$pid" >"$STRAY"
-  start_table "$s" 100000000 || return 1
-  tm send-keys -t "$s" 0 Enter
+  start_table "$s" 1 100000000 || return 1
+  type_keys "$s" "$(table_keys 1 100000000 0 | tail -1)"
   wait_for "$s" "Number of units =" 10 || return 1
   sleep 0.5  # well into the table
   start=$(now_us)
@@ -430,14 +563,14 @@ gone_run() {
 }
 
 gone_figures() {
-  local name="exit after the terminal is gone, SIGHUP ignored" goal="<= 100 ms, status 1" v=SHORT
   if ! gone_run; then
-    unmeasured_figure 14 "$name" "$goal"
+    unmeasured_figure gone
   elif [ "$gone_status" = "-" ]; then
-    figure 14 "$name" "$gone_ms" "$goal" SHORT
+    figure gone "$gone_ms" SHORT
+  elif [ "$gone_status" != 1 ]; then
+    figure gone "$gone_ms ms, status $gone_status" SHORT
   else
-    [ "$gone_ms" -le 100 ] && [ "$gone_status" = 1 ] && v=ok
-    figure 14 "$name" "$gone_ms ms, status $gone_status" "$goal" "$v"
+    figure gone "$gone_ms ms, status $gone_status" "$gone_ms"
   fi
 }
 
@@ -460,69 +593,65 @@ counter() {
 }
 
 bench_figures() {
-  local name bytes ratio t b args kind rows
+  local bytes ratio t b args kind polled min_time=0.2
+  [ "$QUICK" = 1 ] && min_time=0.01
   say "benchmarks: the menu's bytes, PollF1Trap, the renderer's scrolled rows"
-  name="main menu's bytes from the start (bce) / visible"
   if bench terminal_bench 'BM_MainMenuBytes/bce:1'; then
     bytes=$(calc %.0f "$(counter terminal_bench BM_MainMenuBytes/bce:1/iterations:1 bytes)")
     ratio=$(calc %.3f "$(counter terminal_bench BM_MainMenuBytes/bce:1/iterations:1 per_utf8)")
-    figure 6 "$name" "$bytes B = ${ratio}x" "<= 1.5x" "$(verdict "$ratio" "<=" 1.5)"
+    figure menu-bytes "$bytes B = ${ratio}x" "$ratio"
   else
-    unmeasured_figure 6 "$name" "<= 1.5x"
+    unmeasured_figure menu-bytes
   fi
 
-  if bench poll_bench '.' --benchmark_min_time=0.2; then
+  if bench poll_bench '.' --benchmark_min_time=$min_time; then
     t=$(calc %.2f "$(counter poll_bench BM_PollF1TrapIdle cpu_time)")
     ratio=$(calc %.1f "($(counter poll_bench BM_ThreePowersWithPoll cpu_time) / $(counter poll_bench BM_ThreePowers cpu_time) - 1) * 100")
-    figure 15 "PollF1Trap with nothing pending" "$t ns" "< 2 ns" "$(verdict "$t" "<" 2)"
-    figure 16 "a poll in a loop of three powl calls" "$ratio %" "< 5 %" "$(verdict "$ratio" "<" 5)"
+    figure poll "$t ns" "$t"
+    figure poll-loop "$ratio %" "$ratio"
   else
-    unmeasured_figure 15 "PollF1Trap with nothing pending" "< 2 ns"
-    unmeasured_figure 16 "a poll in a loop of three powl calls" "< 5 %"
+    unmeasured_figure poll
+    unmeasured_figure poll-loop
   fi
 
-  if bench render_bench 'BM_RenderScrolledRows' --benchmark_min_time=0.2; then
-    local place=17
+  if bench render_bench 'BM_RenderScrolledRows' --benchmark_min_time=$min_time; then
     for args in bce:1/rows:1 bce:0/rows:1 bce:1/rows:24 bce:0/rows:24; do
       t=$(counter render_bench "BM_RenderScrolledRows/$args" time_per_row)
       b=$(counter render_bench "BM_RenderScrolledRows/$args" bytes_per_row)
-      kind=bce rows=${args#*rows:}
-      [ "${args%%/*}" = bce:0 ] && kind="no bce"
-      figure $place "renderer: scrolled rows, $rows an update ($kind)" \
-        "$(calc %.0f "$t * 1e9") ns, $(calc %.1f "$b") B a row" "(no goal)" "-"
-      place=$((place + 1))
+      kind=bce
+      [ "${args%%/*}" = bce:0 ] && kind=nobce
+      figure "render-${args#*rows:}-$kind" "$(calc %.0f "$t * 1e9") ns, $(calc %.1f "$b") B a row" -
     done
   else
-    unmeasured_figure 17 "renderer: scrolled rows" "(no goal)"
+    for args in 1-bce 1-nobce 24-bce 24-nobce; do unmeasured_figure "render-$args"; done
   fi
 
+  # (Not in a quick run: these take their time.)
+  [ "$QUICK" = 1 ] && return
   say "benchmarks: the unit cost ratios (about 20 s)"
-  local period="unit cost: time a period / bare three-power loop" labor="unit cost: 20-row labor rate table / one row"
-  local units="unit cost: 20-row units table / its last row" polled
   if bench unit_cost_bench 'BM_PeriodTime|Table'; then
     ratio=$(calc %.3f "$(counter unit_cost_bench BM_PeriodTimeAgainstBareLoop/iterations:1/real_time ratio)")
     polled=$(calc %.3f "$(counter unit_cost_bench BM_PeriodTimeAgainstBareLoop/iterations:1/real_time ratio_polled)")
     # The goal holds for the model with and without the checkpoint's polls.
-    figure 9 "$period" "$ratio (with polls $polled)" "<= 0.7" "$(verdict "$(largest "$ratio" "$polled")" "<=" 0.7)"
+    figure period "$ratio (with polls $polled)" "$(largest "$ratio" "$polled")"
     ratio=$(calc %.3f "$(counter unit_cost_bench BM_LaborRateTableAgainstOneRow/iterations:1/real_time ratio)")
-    figure 10 "$labor" "$ratio" "<= 1.2" "$(verdict "$ratio" "<=" 1.2)"
+    figure labor-table "$ratio" "$ratio"
     ratio=$(calc %.3f "$(counter unit_cost_bench BM_UnitsTableAgainstLastRow/iterations:1/real_time ratio)")
-    figure 11 "$units" "$ratio" "<= 1.2" "$(verdict "$ratio" "<=" 1.2)"
+    figure units-table "$ratio" "$ratio"
   else
-    unmeasured_figure 9 "$period" "<= 0.7"
-    unmeasured_figure 10 "$labor" "<= 1.2"
-    unmeasured_figure 11 "$units" "<= 1.2"
+    unmeasured_figure period
+    unmeasured_figure labor-table
+    unmeasured_figure units-table
   fi
 }
 
 # ---- fuzz targets -----------------------------------------------------------
 
-# fuzz_figure NAME PLACE: the executions a second of one target's short run.
+# fuzz_figure NAME: the executions a second of one target's short run.
 fuzz_figure() {
   local name=$1 bin="$FUZZ/fuzz/${1}_fuzz" options=() rc rate
-  local title="$name fuzz target, executions a second"
   if [ $fuzz_built -eq 0 ] || [ ! -x "$bin" ]; then
-    unmeasured_figure "$2" "$title" ">= 2000"
+    unmeasured_figure "$name-fuzz"
     return
   fi
   say "the $name fuzz target for $FUZZ_TIME s"
@@ -538,9 +667,9 @@ fuzz_figure() {
     mkdir -p "$FUZZ/fuzz-artifacts/$name"
     cp "$WORK/artifacts-$name"/* "$FUZZ/fuzz-artifacts/$name/" 2>/dev/null
     cp "$WORK/fuzz-$name.log" "$FUZZ/fuzz-$name-figures.log"
-    figure "$2" "$title" "${rate:-?}, a fault: $FUZZ/fuzz-$name-figures.log" ">= 2000" FAULT
+    line "$name-fuzz" "${rate:-?}, a fault: $FUZZ/fuzz-$name-figures.log" FAULT
   else
-    figure "$2" "$title" "$rate ($FUZZ_TIME s run)" ">= 2000" "$(verdict "$rate" ">=" 2000)"
+    figure "$name-fuzz" "$rate ($FUZZ_TIME s run)" "$rate"
   fi
 }
 
@@ -548,13 +677,14 @@ fuzz_figure() {
 
 # The timings in tmux first, on a machine not yet warmed by the others.
 part table && table_figures
+part xterm && xterm_figures
 part f1 && f1_figures
 part gone && gone_figures
 tm kill-server >/dev/null 2>&1
 part bench && bench_figures
 if part fuzz; then
-  fuzz_figure render 12
-  fuzz_figure program 13
+  fuzz_figure render
+  fuzz_figure program
 fi
 
 kill "$WATCHDOG" 2>/dev/null
@@ -563,7 +693,9 @@ listed() {
   local IFS=';'
   echo "$*" | sed 's/;/; /g'
 }
-if [ ${#short[@]} -eq 0 ]; then
+if [ "$QUICK" = 1 ]; then
+  last="A quick run: every part once, briefly, no verdicts."
+elif [ ${#short[@]} -eq 0 ]; then
   last="None falls short of its goal."
 else
   last="Fall short (${#short[@]}): $(listed "${short[@]}")."

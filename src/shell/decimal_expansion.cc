@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace quelbix {
 namespace {
@@ -22,18 +23,40 @@ constexpr auto kFives = [] {
 }();
 
 // The decimal digits of n, most significant first; returns their count.
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 int WholeDigits(Wide n, char* out) {
-  char reversed[40];
-  int count = 0;
+  char buf[40];
+  char* const end = buf + sizeof buf;
+  char* p = end;
   while (n > UINT64_MAX) {
     constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000u;  // 10^19
     std::uint64_t low = static_cast<std::uint64_t>(n % kChunk);
     n /= kChunk;
-    for (int i = 0; i < 19; ++i, low /= 10) reversed[count++] = static_cast<char>('0' + low % 10);
+    for (int i = 0; i < 19; ++i, low /= 10) *--p = static_cast<char>('0' + low % 10);
   }
-  for (std::uint64_t rest = static_cast<std::uint64_t>(n); rest != 0; rest /= 10)
-    reversed[count++] = static_cast<char>('0' + rest % 10);
-  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+  // Two digits at a time.
+  std::uint64_t rest = static_cast<std::uint64_t>(n);
+  for (; rest >= 100; rest /= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[static_cast<std::size_t>(rest % 100 * 2)], 2);
+  }
+  if (rest >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[static_cast<std::size_t>(rest * 2)], 2);
+  } else if (rest != 0) {
+    *--p = static_cast<char>('0' + rest);
+  }
+  const int count = static_cast<int>(end - p);
+  std::memcpy(out, p, static_cast<std::size_t>(count));
   return count;
 }
 
@@ -79,6 +102,16 @@ Expansion ExpandMagnitude(float value) {
   const double magnitude = std::fabs(static_cast<double>(value));
   if (magnitude == 0.0) {
     for (char& d : out.digits) d = '0';
+    return out;
+  }
+  // A whole number below 2^24 (a count of units): its own digits, as the
+  // exact expansion gives them.
+  if (magnitude < 16777216.0 && std::floor(magnitude) == magnitude) {
+    char digits[kExpansionDigits];
+    const int count = WholeDigits(static_cast<std::uint64_t>(magnitude), digits);
+    for (int i = 0; i < kExpansionDigits; ++i) out.digits[i] = i < count ? digits[i] : '0';
+    out.exp10 = count - 1;
+    out.zero = false;
     return out;
   }
   if (ExpandExactly(std::fabs(value), out)) return out;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // Both formats start from the same place: the magnitude of the stored float,
 // written out exactly and rounded to 16 significant digits
@@ -87,7 +88,7 @@ struct PictureShape {
   bool grouped = false;
 };
 
-PictureShape ShapeOf(std::string_view picture) {
+PictureShape ShapeOfText(std::string_view picture) {
   PictureShape shape;
   bool after_point = false;
   for (const char c : picture) {
@@ -103,25 +104,50 @@ PictureShape ShapeOf(std::string_view picture) {
   return shape;
 }
 
+// The shapes of the last two pictures asked for are kept (a table's rows
+// ask for the same two, in turn, again and again), by their characters.
+PictureShape ShapeOf(std::string_view picture) {
+  struct Kept {
+    std::string picture;
+    PictureShape shape;
+  };
+  thread_local std::array<Kept, 2> kept;
+  thread_local std::size_t older = 0;
+  for (const Kept& k : kept)
+    if (!k.picture.empty() && k.picture == picture) return k.shape;
+  Kept& k = kept[older];
+  older ^= 1;
+  k.picture.assign(picture);
+  k.shape = ShapeOfText(picture);
+  return k.shape;
+}
+
 // The value in fixed form with `blanks` leading blanks.
 void AppendFixed(std::string& out, const Scaled& scaled, const PictureShape& shape,
                  bool negative, int whole_digits, int blanks) {
-  out.append(static_cast<size_t>(blanks), ' ');
-  if (negative) out += '-';
+  // Written in place, then appended once.
+  const std::size_t most = static_cast<std::size_t>(blanks + 3 + whole_digits + whole_digits / 3 + shape.places);
+  const std::size_t mark = out.size();
+  out.resize(mark + most);
+  char* const begin = out.data() + mark;
+  char* p = begin;
+  for (int i = 0; i < blanks; ++i) *p++ = ' ';
+  if (negative) *p++ = '-';
   if (whole_digits == 0) {
-    out += '0';
+    *p++ = '0';
   } else {
     for (int i = 0; i < whole_digits; ++i) {
-      if (shape.grouped && i > 0 && (whole_digits - i) % 3 == 0) out += ',';
-      out += scaled.DigitAt(i);
+      if (shape.grouped && i > 0 && (whole_digits - i) % 3 == 0) *p++ = ',';
+      *p++ = scaled.DigitAt(i);
     }
   }
   if (shape.places > 0) {
-    out += '.';
+    *p++ = '.';
     // The last F digits of the scaled number, zero-padded on the left.
     const int first = scaled.length - shape.places;
-    for (int i = first; i < scaled.length; ++i) out += (i < 0) ? '0' : scaled.DigitAt(i);
+    for (int i = first; i < scaled.length; ++i) *p++ = (i < 0) ? '0' : scaled.DigitAt(i);
   }
+  out.resize(mark + static_cast<std::size_t>(p - begin));
 }
 
 // The exponent form of a value far too wide for its picture:

@@ -11,6 +11,7 @@
 // would compute for its start (see PeriodSumsMemo).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -61,10 +62,19 @@ inline Figure Stored(Long x) {
 }
 
 // n = ln(PHI) / ln(2): every doubling of the quantity multiplies the unit
-// hours by PHI. None for a slope parameter of 0 or below.
+// hours by PHI. None for a slope parameter of 0 or below. The last one
+// worked out is kept (a table's rows ask for the same one, twice a row):
+// the same value, without its logarithm.
 inline Figure ProgressExponentOf(float SlopeParameter) {
   if (!(SlopeParameter > 0.0f)) return Figure::None(Reason::kSlopeNotPositive);
-  return Stored(logl(static_cast<Long>(SlopeParameter)) / logl(2.0L));
+  thread_local std::uint32_t last_slope = 0;  // bits of a slope above 0: never 0
+  thread_local Figure last_exponent{};
+  const auto bits = std::bit_cast<std::uint32_t>(SlopeParameter);
+  if (bits != last_slope) {
+    last_exponent = Stored(logl(static_cast<Long>(SlopeParameter)) / logl(2.0L));
+    last_slope = bits;
+  }
+  return last_exponent;
 }
 
 // n + 1, stored before it is used.

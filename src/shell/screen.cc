@@ -22,6 +22,7 @@ void Screen::Clear() {
   }
   left_out_ = false;
   cells_.fill(Cell{});
+  top_ = 0;
   DrawKeyLine();
   row_ = 1;
   col_ = 1;
@@ -52,7 +53,8 @@ void Screen::PutText(std::string_view text) {
     if (row_ > kTextRows) row_ = kTextRows;
     const std::size_t n = std::min(text.size(), static_cast<std::size_t>(kCols + 1 - col_));
     Cell* cell = &cells_[Index(row_, col_)];
-    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(colour_)};
+    const auto colour = static_cast<std::uint8_t>(colour_);  // (not read again through the cells written)
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour};
     col_ += static_cast<int>(n);
     text.remove_prefix(n);
     ++changes_;
@@ -71,11 +73,9 @@ void Screen::LineEnd() {
 }
 
 void Screen::ScrollTextWindow() {
-  auto window_end = cells_.begin() + Index(kTextRows, 1) + kCols;
-  std::copy(cells_.begin(), cells_.begin() + kCols,
-            scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
-  std::copy(cells_.begin() + kCols, window_end, cells_.begin());
-  std::fill(window_end - kCols, window_end, Cell{});
+  std::copy_n(&cells_[Index(1, 1)], kCols, scrolled_off_.begin() + static_cast<long>(scrolls_ % kKeptRows) * kCols);
+  top_ = (top_ + 1) % kTextRows;
+  std::fill_n(&cells_[Index(kTextRows, 1)], kCols, Cell{});
   ++scrolls_;
   ++changes_;
 }

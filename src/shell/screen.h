@@ -76,11 +76,17 @@ class Screen {
   void SetInsertCursor(bool on) { insert_cursor_ = on; }
 
  private:
-  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  // The text window's rows are a ring: scrolling moves its top, so that a
+  // line scrolled costs one row, not the window. Row 25 stays in place.
+  int Index(int row, int col) const {
+    const int place = row <= kTextRows ? (top_ + row - 1) % kTextRows : row - 1;
+    return place * kCols + (col - 1);
+  }
   void DrawKeyLine();
 
   std::array<Cell, kRows * kCols> cells_{};
   std::array<Cell, kKeptRows * kCols> scrolled_off_{};
+  int top_ = 0;  // where row 1 is in cells_
   int row_ = 1;
   int col_ = 1;
   int colour_ = kWhite;

@@ -1,6 +1,8 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace quelbix {
@@ -35,17 +37,6 @@ std::string CursorTo(int row, int col) {
   return s;
 }
 
-std::string CursorForward(int n) {
-  std::string s = "\x1b[";
-  if (n != 1) AppendNumber(n, s);
-  s += 'C';
-  return s;
-}
-
-// Rewriting cells as they are is only worth it for a few bytes: a cursor
-// position never takes more than 8.
-constexpr std::size_t kMaxRewrite = 8;
-
 // Erasing the display: a blank at the top left, then everything after it.
 // Erasing it whole (or from the top left) would make some terminals (tmux,
 // GNU screen) keep what it showed in their scrollback, which holds only the
@@ -55,6 +46,23 @@ constexpr std::size_t kClearBytes = 7;
 void EraseDisplay(bool at_home, std::string& out) {
   if (!at_home) out += "\x1b[H";
   out += " \x1b[J";
+}
+
+// The last non-blank column of a row of cells; 0 for a blank row. Four
+// cells at a time: their characters, the even bytes, all blanks.
+int LastNonBlank(const Screen::Cell* cells) {
+  static_assert(sizeof(Screen::Cell) == 2 && offsetof(Screen::Cell, ch) == 0 && kCols % 4 == 0);
+  constexpr std::uint64_t kChars = 0x00ff00ff00ff00ffu;
+  constexpr std::uint64_t kBlanks = 0x0020002000200020u;
+  const bool little = std::endian::native == std::endian::little;
+  int last = kCols;
+  for (; last > 0; last -= 4) {
+    std::uint64_t four;
+    std::memcpy(&four, cells + last - 4, sizeof four);
+    if (!little || (four & kChars) != kBlanks) break;
+  }
+  while (last > 0 && Blank(cells[last - 1])) --last;
+  return last;
 }
 
 // The SGR number of a colour of the PC's text screen (its bits are blue,
@@ -415,11 +423,12 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
   }
   while (next <= last) {
     const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
-    for (int i = 0; i < batch; ++i) DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body);
+    for (int i = 0; i < batch; ++i)
+      DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body, true);
     next += static_cast<std::uint64_t>(batch);
     const bool teletype = next > last && !(CanErase() && ClearHelps(screen, batch));
     if (teletype)
-      for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body);
+      for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body, true);
     // Down to the bottom row, at any column.
     if (cursor_row_ != 0 && cursor_row_ <= rows_ && rows_ - cursor_row_ <= 4) {
       body.append(static_cast<std::size_t>(rows_ - cursor_row_), '\n');
@@ -431,7 +440,7 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
       cursor_row_ = rows_;
       cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
       ShiftFront(1);
-      if (teletype && rows_ == kRows && line < batch) DiffRow(&screen.At(kRows - batch + line, 1), kRows, body);
+      if (teletype && rows_ == kRows && line < batch) DiffRow(&screen.At(kRows - batch + line, 1), kRows, body, true);
     }
   }
 }
@@ -447,44 +456,25 @@ void Renderer::ShiftFront(int lines) {
 }
 
 // Draws `want` (a row of the screen, or one that left it) onto row `row`
-// of the terminal.
-void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
+// of the terminal. `output`: the row is one of long output, scrolling.
+void Renderer::DiffRow(const Cell* want, int row, std::string& body, bool output) {
   Cell* shown = FrontRow(row);
   if (ending_) {
-    // What is written at the end is drawn whole, the blanks between its
-    // words too, in the terminal's colours.
-    int first = 0;
-    int last = 0;
-    for (int col = 1; col <= kCols; ++col) {
-      if (Shows(shown[col - 1], want[col - 1])) continue;
-      if (first == 0) first = col;
-      last = col;
-    }
-    if (first == 0) return;
-    int want_last = kCols;
-    while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
-    if (first <= want_last) {
-      MoveTo(row, first, body);
-      for (int col = first; col <= std::min(last, want_last); ++col) Put(want[col - 1], shown[col - 1], row, col, body);
-    }
-    if (last > want_last) {  // blanks to the end of the row: erased in the terminal's colours
-      const int from = std::max(first, want_last + 1);
-      MoveTo(row, from, body);
-      if (colour_ != kOwnColours) SetColour(kOwnColours, body);
-      body += "\x1b[K";
-      std::fill(shown + from - 1, shown + kCols, Cell{' ', kErased});
-    }
+    DiffRowAtEnd(want, row, body);
     return;
   }
   // Most rows of an update are shown as they are.
   if (SameRow(shown, want)) return;
-  int want_last = kCols;   // the last non-blank cell of the new row
-  while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
-  int shown_last = kCols;  // and of the row as shown
-  while (shown_last > 0 && Blank(shown[shown_last - 1])) --shown_last;
+  const int shown_last = LastNonBlank(shown);  // of the row as shown
+  // In long output, a row shown blank (scrolled in, or erased).
+  if (output && shown_last == 0) {
+    DrawOnBlank(want, shown, row, body);
+    return;
+  }
+  const int want_last = LastNonBlank(want);  // and of the new row
+  const bool erase_rest = CanErase() && shown_last - want_last > 3;
   for (int col = 1; col <= kCols; ++col) {
-    const Cell& cell = want[col - 1];
-    if (Shows(shown[col - 1], cell)) continue;
+    if (Shows(shown[col - 1], want[col - 1])) continue;
     // Only blanks from here on: erasing the rest of the row is shorter than
     // writing more than three blanks, where an erase leaves the right blank.
     if (CanErase() && col > want_last && shown_last - col + 1 > 3) {
@@ -495,7 +485,6 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
     }
     MoveTo(row, col, body);
     // The cells that differ from here on, in one run.
-    const bool erase_rest = CanErase() && shown_last - want_last > 3;
     int end = col;
     do {
       const Cell& put = want[end - 1];
@@ -510,50 +499,137 @@ void Renderer::DiffRow(const Cell* want, int row, std::string& body) {
   }
 }
 
-// The shortest way there: a cursor position, a move forward, or a carriage
-// return and line feeds, each possibly followed by rewriting the cells on
-// the way. Callers only ever pass over cells that already show what they
+// A row of long output on a row shown blank, in one pass: its cells that
+// differ in runs, a short gap between two runs written as the blanks it
+// shows (black blanks over black blanks): terminals take in a row of plain
+// text faster than the same row in runs with cursor moves between them
+// (xterm draws each run as a request of its own), and the terminal is to
+// keep up with the output. A long gap is passed by a move. (A frame drawn
+// once is sent in its fewest bytes, by DiffRow.)
+void Renderer::DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& body) {
+  // On a blank row a cell shows what it should when it is to be a blank and
+  // is a black one.
+  auto shows = [&](int col) { return want[col - 1].ch == ' ' && shown[col - 1].colour != kErased; };
+  int first = 1;
+  while (first <= kCols && shows(first)) ++first;
+  if (first > kCols) return;
+  int last = kCols;
+  while (shows(last)) --last;
+  MoveTo(row, first, body);
+  // Room for the most a row can take: a colour and a glyph a cell.
+  constexpr std::size_t kMostBytes = kCols * (kLongestSgr + 3);
+  const std::size_t mark = body.size();
+  body.resize(mark + kMostBytes);
+  char* const begin = body.data() + mark;
+  char* p = begin;
+  // The usual row: printable characters in the colour in force, no gap
+  // long enough for a move: just its characters, found in one plain pass.
+  bool plain = true;
+  const int colour = colour_;  // (not read again through the bytes written)
+  for (int col = first, run = 0; col <= last; ++col) {
+    const Cell put = want[col - 1];
+    const bool blank = put.ch == ' ';
+    run = blank && shown[col - 1].colour != kErased ? run + 1 : 0;
+    plain &= (blank || (put.ch > ' ' && put.ch < 0x7f && put.colour == colour)) && run <= kSpacedGap;
+    p[col - first] = static_cast<char>(put.ch);
+  }
+  p += last - first + 1;
+  if (!plain) p = DrawRuns(want, shown, first, last, begin);
+  body.resize(mark + static_cast<std::size_t>(p - begin));
+  // The cells passed were black blanks to stay blanks: as the new row's.
+  std::copy(want + first - 1, want + last, shown + first - 1);
+  cursor_row_ = row;
+  cursor_col_ = last == kCols ? 0 : last + 1;  // after column 80: see Put
+}
+
+// Cells [first, last] of a row of long output on a row shown blank, at `p`,
+// each in its colour, a gap passed by a move where it is long; returns the
+// end.
+char* Renderer::DrawRuns(const Cell* want, const Cell* shown, int first, int last, char* p) {
+  int gap = 0;  // the cells passed since the last one written
+  for (int col = first; col <= last; ++col) {
+    const Cell& put = want[col - 1];
+    if (put.ch == ' ' && shown[col - 1].colour != kErased) {  // shows what it should
+      ++gap;
+      continue;
+    }
+    if (gap > kSpacedGap) {
+      p = AppendForwardMove(gap, p);
+    } else if (gap > 0) {
+      std::memset(p, ' ', static_cast<std::size_t>(gap));
+      p += gap;
+    }
+    gap = 0;
+    if (!Blank(put) && put.colour != colour_) p = AppendSgr(put.colour, p);
+    if (put.ch >= ' ' && put.ch < 0x7f) {
+      *p++ = static_cast<char>(put.ch);
+    } else {
+      const std::string_view glyph = Glyph(put.ch);
+      p = std::copy(glyph.begin(), glyph.end(), p);
+    }
+  }
+  return p;
+}
+
+// What is written at the end is drawn whole, the blanks between its words
+// too, in the terminal's colours.
+void Renderer::DiffRowAtEnd(const Cell* want, int row, std::string& body) {
+  Cell* shown = FrontRow(row);
+  int first = 0;
+  int last = 0;
+  for (int col = 1; col <= kCols; ++col) {
+    if (Shows(shown[col - 1], want[col - 1])) continue;
+    if (first == 0) first = col;
+    last = col;
+  }
+  if (first == 0) return;
+  int want_last = kCols;
+  while (want_last > 0 && Blank(want[want_last - 1])) --want_last;
+  if (first <= want_last) {
+    MoveTo(row, first, body);
+    for (int col = first; col <= std::min(last, want_last); ++col) Put(want[col - 1], shown[col - 1], row, col, body);
+  }
+  if (last > want_last) {  // blanks to the end of the row: erased in the terminal's colours
+    const int from = std::max(first, want_last + 1);
+    MoveTo(row, from, body);
+    if (colour_ != kOwnColours) SetColour(kOwnColours, body);
+    body += "\x1b[K";
+    std::fill(shown + from - 1, shown + kCols, Cell{' ', kErased});
+  }
+}
+
+// The shortest way there. The start of the row or of the next one, and
+// forward on the cursor's own row (the cells on the way rewritten as they
+// are shown, or a move forward): nothing is shorter. From an unknown place
+// a cursor position. From a known place, moves are relative: where a
+// resized terminal took rows back from its history, it moved the program's
+// rows down and the cursor with them, and what is drawn before the program
+// learns of it still lands on the right rows, the rows taken back left
+// alone. Callers only ever pass over cells that already show what they
 // should, so rewriting them as shown changes nothing.
 void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_row_ == row && cursor_col_ == col) return;
-  // The step of a row drawn after the one above it: nothing is shorter.
-  if (col == 1 && cursor_row_ != 0 && row == cursor_row_ + 1 && row <= rows_) {
-    body += cursor_col_ == 1 ? "\n" : "\r\n";
-    cursor_row_ = row;
-    cursor_col_ = 1;
-    return;
-  }
-  // Forward on the same row: over the cells on the way, as they are shown,
-  // where that is shorter than the move. Nothing else is shorter.
-  if (cursor_row_ == row && cursor_col_ != 0 && col > cursor_col_) {
-    const int n = col - cursor_col_;
-    const std::size_t forward = n == 1 ? 3 : n < 10 ? 4 : 5;
-    const std::size_t mark = body.size();
-    if (static_cast<std::size_t>(n) < forward && Rewrite(row, cursor_col_, col, body) && body.size() - mark < forward) {
-      // rewritten
-    } else {
-      body.resize(mark);
-      body += "\x1b[";
-      if (n != 1) AppendNumber(n, body);
-      body += 'C';
-    }
-    cursor_col_ = col;
-    return;
-  }
-  if (cursor_row_ == 0) {
+  const bool known = cursor_row_ != 0;
+  if (known && col == 1 && (row == cursor_row_ || (row == cursor_row_ + 1 && row <= rows_))) {
+    if (row == cursor_row_ || cursor_col_ != 1) body += '\r';
+    if (row != cursor_row_) body += '\n';
+  } else if (known && row == cursor_row_ && cursor_col_ != 0 && col > cursor_col_) {
+    AppendForward(row, cursor_col_, col, body);
+  } else if (!known) {
     body += CursorTo(row, col);
-    cursor_row_ = row;
-    cursor_col_ = col;
-    return;
+  } else {
+    body += Vertical(row);
+    body += Horizontal(row, col);
   }
-  // From a known place, moves are relative: where a resized terminal took
-  // rows back from its history, it moved the program's rows down and the
-  // cursor with them, and what is drawn before the program learns of it
-  // still lands on the right rows, the rows taken back left alone.
-  // Up by a reverse index for one row (it scrolls only on the top row),
-  // down by line feeds (only down to the terminal's bottom row: one given
-  // there would scroll) or by a cursor movement; the column kept, or the
-  // start of the row, then forward.
+  cursor_row_ = row;
+  cursor_col_ = col;
+}
+
+// From the cursor's row to `row`: up by a reverse index for one row (it
+// scrolls only on the top row), down by line feeds (only down to the
+// terminal's bottom row: one given there would scroll) or by a cursor
+// movement; the column kept.
+std::string Renderer::Vertical(int row) const {
   std::string vertical;
   const int rows = row - cursor_row_;
   if (rows == -1) {
@@ -567,6 +643,13 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
   } else {
     vertical.assign(static_cast<std::size_t>(rows), '\n');
   }
+  return vertical;
+}
+
+// From the cursor's column to `col` on `row`, the shortest: the column
+// kept, the start of the row, forward from the cursor, the start of the row
+// then forward, or the column by number.
+std::string Renderer::Horizontal(int row, int col) const {
   std::string best;
   bool found = false;
   auto consider = [&best, &found](std::string candidate) {
@@ -576,34 +659,43 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
   if (cursor_col_ == col) consider("");
   if (col == 1) consider("\r");
   if (cursor_col_ != 0 && col > cursor_col_) {
-    std::string rewrite;
-    if (Rewrite(row, cursor_col_, col, rewrite)) consider(rewrite);
-    consider(CursorForward(col - cursor_col_));
+    std::string forward;
+    AppendForward(row, cursor_col_, col, forward);
+    consider(forward);
   }
   if (col > 1) {
-    std::string rewrite = "\r";
-    if (Rewrite(row, 1, col, rewrite)) consider(rewrite);
-    consider("\r" + CursorForward(col - 1));
+    std::string forward = "\r";
+    AppendForward(row, 1, col, forward);
+    consider(forward);
     std::string column = "\x1b[";
     AppendNumber(col, column);
     column += 'G';
     consider(column);
   }
-  best.insert(0, vertical);
-  body += best;
-  cursor_row_ = row;
-  cursor_col_ = col;
+  return best;
+}
+
+// From column `from` to `to` of `row`: the cells on the way rewritten as
+// they are shown where that is shorter than the move, else the move.
+void Renderer::AppendForward(int row, int from, int to, std::string& out) const {
+  if (to == from) return;
+  const int n = to - from;
+  const std::size_t move = n == 1 ? 3 : n < 10 ? 4 : 5;
+  const std::size_t mark = out.size();
+  if (static_cast<std::size_t>(n) < move && Rewrite(row, from, to, out) && out.size() - mark < move) return;
+  out.resize(mark);
+  out += "\x1b[";
+  if (n != 1) AppendNumber(n, out);
+  out += 'C';
 }
 
 bool Renderer::Rewrite(int row, int from, int to, std::string& bytes) const {
   if (ending_ || row > kRows) return false;  // at the end a blank would take the terminal's colours
-  const std::size_t mark = bytes.size();
   const Cell* shown = FrontRow(row);
   for (int col = from; col < to; ++col) {
     const Cell& cell = shown[col - 1];
     if (cell.colour == kErased || (!Blank(cell) && cell.colour != colour_)) return false;
-    bytes += Glyph(cell.ch);
-    if (bytes.size() - mark > kMaxRewrite) return false;
+    AppendGlyph(cell.ch, bytes);
   }
   return true;
 }
@@ -632,9 +724,28 @@ void Renderer::SetColour(int colour, std::string& body) {
     body += "\x1b[0m";
     return;
   }
-  body += "\x1b[";
-  AppendNumber(Sgr(colour), body);
-  body += 'm';
+  char sgr[kLongestSgr];
+  body.append(sgr, static_cast<std::size_t>(AppendSgr(colour, sgr) - sgr));
+}
+
+char* Renderer::AppendSgr(int colour, char* p) {
+  colour_ = colour;
+  const int n = Sgr(colour);
+  *p++ = '\x1b';
+  *p++ = '[';
+  *p++ = static_cast<char>('0' + n / 10);
+  *p++ = static_cast<char>('0' + n % 10);
+  *p++ = 'm';
+  return p;
+}
+
+char* Renderer::AppendForwardMove(int n, char* p) {
+  *p++ = '\x1b';
+  *p++ = '[';
+  if (n >= 10) *p++ = static_cast<char>('0' + n / 10);
+  if (n != 1) *p++ = static_cast<char>('0' + n % 10);
+  *p++ = 'C';
+  return p;
 }
 
 bool Renderer::Plain(std::string_view s) {

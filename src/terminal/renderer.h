@@ -22,6 +22,11 @@
 // (row 25, the rows under the screen) is drawn again where it should not
 // have moved.
 //
+// Rows of long output that come in blank are sent as plain text: a short
+// gap between two runs of a row as the blanks it shows, which terminals
+// take in faster than a cursor move (xterm, mlterm); a long gap, and a row
+// shown already, by cursor moves, the fewest bytes.
+//
 // Blanks: on a terminal whose erased cells take the current background
 // ("bce": xterm, the Linux console) blanks are drawn by erasing where that
 // is shorter. Elsewhere (GNU screen, tmux's own descriptions) an erased
@@ -212,16 +217,30 @@ class Renderer {
   void ScrollOut(const Screen& screen, std::string& body);
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
-  void DiffRow(const Cell* want, int row, std::string& body);
+  void DiffRow(const Cell* want, int row, std::string& body, bool output = false);
+  void DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& body);
+  char* DrawRuns(const Cell* want, const Cell* shown, int first, int last, char* p);
+  void DiffRowAtEnd(const Cell* want, int row, std::string& body);
+  // The longest gap between two runs of a row of long output shown blank
+  // that is written as blanks rather than passed by a cursor move.
+  static constexpr int kSpacedGap = 16;
   void MoveTo(int row, int col, std::string& body);
+  std::string Vertical(int row) const;
+  std::string Horizontal(int row, int col) const;
+  void AppendForward(int row, int from, int to, std::string& out) const;
   // Appends the bytes that rewrite cells [from, to) of `row` as they are
-  // shown; false when that would need a colour change or is longer than a
-  // move (what it appended is then to be dropped).
+  // shown; false when that would need a colour change (what it appended
+  // is then to be dropped).
   bool Rewrite(int row, int from, int to, std::string& bytes) const;
   // Writes `cell` at (row, col), where the cursor is; `shown` is its place
   // in the front buffer.
   void Put(const Cell& cell, Cell& shown, int row, int col, std::string& body);
   void SetColour(int colour, std::string& body);
+  // The colour's SGR ("\x1b[97m"), at `p`; returns the end. Sets colour_.
+  static constexpr std::size_t kLongestSgr = 5;
+  char* AppendSgr(int colour, char* p);
+  // A move `n` (1 to 80) columns forward, at `p`; returns the end.
+  static char* AppendForwardMove(int n, char* p);
   void Finish(const Screen& screen, std::string& body);
 
   bool bce_;

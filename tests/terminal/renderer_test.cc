@@ -331,6 +331,56 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
   }
 }
 
+// Rows of long output coming in blank: a short gap between two runs goes
+// as the blanks it shows (the row as plain text, as cat would send it), a
+// long one as a move; a row shown already, mostly unchanged, keeps its
+// moves. Row by row and a text window at a time, the terminal shows the
+// screen (whole rows, text and colour) and the scrollback every row.
+TEST(RendererTest, LongOutputSendsShortGapsAsBlanks) {
+  const std::string near = "Number of units =      ";
+  for (const Term& t : {kBce, kNoBce}) {
+    for (int per_update : {1, 24}) {
+      SCOPED_TRACE(t.Name() + ", " + std::to_string(per_update) + " a frame");
+      Screen s;
+      s.SetKeyLine(false);
+      s.Clear();
+      Drawn d(t);
+      d.Present(s);
+      std::uint64_t scrolled = s.ScrollCount();
+      std::vector<std::string> history, colours;
+      std::string out;
+      for (int i = 1; i <= 48; ++i) {
+        s.SetForeground(i % 2 == 0 ? kWhite : kLightGreen);
+        Write(s, near + std::to_string(i) + "          Unit cost = " + std::to_string(1000 + i));
+        s.LineEnd();
+        s.SetForeground(kWhite);
+        Write(s, "A" + std::string(30, ' ') + "B");
+        s.LineEnd();
+        if (i % per_update == 0) {
+          out += d.Present(s);
+          ExpectShows(d.vt, s, t);
+          CollectScrolledOff(s, scrolled, history, colours);
+          ExpectHistory(d.vt, history, colours);
+        }
+      }
+      EXPECT_NE(out.find(near + "48          Unit cost = 1048"), std::string::npos);
+      if (t.bce) {
+        EXPECT_NE(out.find("A\x1b[30CB"), std::string::npos);
+      }
+    }
+  }
+  // A row shown already: two digits changed far apart are reached by a move.
+  Screen s;
+  Write(s, "12345678901234567890");
+  Drawn d(kBce);
+  d.Present(s);
+  s.SetCell(1, 2, 'x', kWhite);
+  s.SetCell(1, 19, 'y', kWhite);
+  std::string out = d.Present(s);
+  ExpectShows(d.vt, s);
+  EXPECT_NE(out.find("x\x1b[16Cy"), std::string::npos);
+}
+
 // More rows left the top than the screen keeps: the last ones kept still
 // reach the scrollback, and the screen is right.
 TEST(RendererTest, MoreRowsThanTheScreenKeepsBetweenTwoFrames) {
