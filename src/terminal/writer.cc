@@ -58,6 +58,10 @@ Writer::Writer(int fd, std::function<void()> lost, std::function<bool()> owns_te
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "writer");
   wake_read_ = fds[0];
   wake_write_ = fds[1];
+  // The two buffers trade places and never hold more than the bound: room
+  // for it once, so that growing by doubling never takes twice as much.
+  queued_.reserve(kBound);
+  chunk_.reserve(kBound);
   thread_ = std::thread(&Writer::Loop, this);
 }
 
