@@ -63,7 +63,10 @@ void Terminal::ReadLoop() {
     int ready = ::poll(fds, 2, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
+      // Taken as a timeout: nothing is known to be ready, and what the last
+      // round saw does not stand.
       ready = 0;
+      for (pollfd& fd : fds) fd.revents = 0;
     }
     auto now = KeyDecoder::Clock::now();
     keys.clear();
