@@ -9,6 +9,9 @@
 . "$(dirname "$0")/lib.sh" "$@" -- screen
 
 HERE=$(cd "$(dirname "$0")" && pwd)
+# A script may take a while to start the program: the one in xterm starts an
+# X server and xterm first, slowly on a machine busy with other tests.
+DEADLINE_SECONDS=30
 # A process of `tag`'s that is the program (or its emulator).
 program_runs() {
   local pid

@@ -418,6 +418,12 @@ TEST_F(ProgramEnds, PastesWithSuspendBytesWhereTheStopIsDiscarded) {
     }
     ReadFor(pty, got, 300ms);
     EXPECT_NE(State(child), 'T') << "stopped, with nobody to continue it";
+    // A Ctrl+C of the paste may have begun the program's end: the modes are
+    // given back a moment before the process is gone (longer where the
+    // sanitizers check its memory at the exit).
+    for (const auto end_by = Clock::now() + 2s;
+         State(child) != 'Z' && !Raw(ModesOf(pty.master)) && Clock::now() < end_by;)
+      std::this_thread::sleep_for(5ms);
     if (State(child) != 'Z') {  // it went on: ended here
       EXPECT_TRUE(Raw(ModesOf(pty.master))) << "running, the terminal not raw";
       ::kill(child, SIGTERM);
