@@ -3,6 +3,8 @@
 // master side.
 #pragma once
 
+#include <termios.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -34,5 +36,10 @@ struct Pty {
   // Reads whatever comes and drops it, until `stop` is set.
   void Drain(const std::atomic<bool>& stop) const;
 };
+
+// A terminal's modes as they are now, and whether two sets are the same
+// (the flags and the control characters; the speeds left out).
+termios ModesOf(int fd);
+bool SameModes(const termios& a, const termios& b);
 
 }  // namespace quelbix::test

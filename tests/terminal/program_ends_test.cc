@@ -141,15 +141,6 @@ std::chrono::milliseconds UntilState(pid_t pid, char state, std::chrono::millise
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-termios ModesOf(int fd) {
-  termios t{};
-  ::tcgetattr(fd, &t);
-  return t;
-}
 bool Raw(const termios& t) { return (t.c_lflag & (ICANON | ISIG | ECHO)) == 0 && (t.c_iflag & IXON) == 0; }
 
 class ProgramEnds : public ::testing::Test {

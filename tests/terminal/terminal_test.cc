@@ -48,16 +48,6 @@ const TerminalDescription kBce = [] {
   return d;
 }();
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-termios ModesOf(int fd) {
-  termios t{};
-  ::tcgetattr(fd, &t);
-  return t;
-}
 
 std::string Names(Terminal& t, int count) {
   std::string names;
