@@ -178,6 +178,10 @@ if command -v dash >/dev/null 2>&1; then
         wait_row 19 "$(frame_row 17 "$CHOICE_PROMPT 5")"
         keys Enter
         wait_row 25 "$KEY_LINE"
+        # Keys typed before the program is gone are its own (it reads them
+        # and ends with them): the shell's line only once it is gone.
+        gone() { ! kill -0 "$pid" 2>/dev/null; }
+        wait_until "the program did not end" gone
         shell_line "$WORK/suspend.status" \
           "echo \$? > $WORK/suspend.status.tmp; stty -g > $WORK/suspend.after; mv $WORK/suspend.status.tmp $WORK/suspend.status"
         wait_end 0

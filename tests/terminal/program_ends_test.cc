@@ -87,9 +87,13 @@ std::vector<std::string> ProgramWords() {
   return words;
 }
 
+// Where a started child's standard error goes.
+enum class Errors { kOnTheTerminal, kDropped };
+
 // Starts `argv` on the pseudo-terminal as the leader of a session of its
 // own, the terminal its controlling terminal.
-pid_t Start(Pty& pty, std::vector<std::string> words, const std::vector<std::string>& environment) {
+pid_t Start(Pty& pty, std::vector<std::string> words, const std::vector<std::string>& environment,
+            Errors errors = Errors::kDropped) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -102,6 +106,10 @@ pid_t Start(Pty& pty, std::vector<std::string> words, const std::vector<std::str
     ::setsid();
     ::ioctl(pty.slave, TIOCSCTTY, 0);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(pty.slave, fd);
+    // The program writes nothing there; an emulator's word on the signal
+    // that ended it would stand after the give-back. (A shell's prompt goes
+    // there, so a shell keeps the terminal.)
+    if (errors == Errors::kDropped) ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
     ::close(pty.master);
     ::execvpe(argv[0], argv.data(), env.data());  // an emulator is found on PATH
     ::_exit(127);
@@ -256,7 +264,7 @@ class UnderBash : public ProgramEnds {
     if (IsSkipped()) return;
     std::ofstream(descriptions_.folder() + "/inputrc") << "set enable-bracketed-paste off\n";
     ASSERT_TRUE(pty_.Open());
-    shell_ = Start(pty_, {"/bin/bash", "--norc", "--noprofile", "-i"}, Environment());
+    shell_ = Start(pty_, {"/bin/bash", "--norc", "--noprofile", "-i"}, Environment(), Errors::kOnTheTerminal);
     ASSERT_TRUE(pty_.ReadOnUntil(got_, "$ ", 10));
     shell_modes_ = ModesOf(pty_.master);
     std::string command;
