@@ -135,8 +135,16 @@ def busy(pid):
                 call = f.read().split()
         except (FileNotFoundError, ProcessLookupError):
             continue
-        if not call or call[0] == "running" or call[0] in ("1", "20") or waits_for_room(pid, call):  # write, writev
+        # "-1": in user mode, running or waiting for a processor (a thread
+        # that was preempted); "running": on a processor now.
+        if not call or call[0] in ("running", "-1") or call[0] in ("1", "20") or waits_for_room(pid, call):  # write, writev
             return True
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "R":  # runnable
+                    return True
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            continue
     return False
 
 
