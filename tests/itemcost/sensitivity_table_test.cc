@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "itemcost/example_values.h"
+#include "itemcost/unit_cost.h"
+#include "shell/number_format.h"
 #include "support/dialogue.h"
 #include "support/item_cost_keys.h"
 #include "support/rows.h"
@@ -338,6 +343,66 @@ TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
       "Number of units =      200" + kOptionsPrompt + "1",
       "          Unit cost =  3868.68",
   });
+}
+
+// The unit costs are worked out ahead of the rows by a thread of their
+// own; while the row being written waits for its cost, F1 is acted on as in
+// the model's loop. A first row of 3*10^7 periods (half a minute) is left
+// through the options: "Main Menu" and "Exit" stop its computation at once,
+// after any number of "Continue"s, and the table's end does not wait for it.
+TEST(SensitivityTable, TheOptionsInARowThatTakesMinutesLeaveItAtOnce) {
+  struct Case {
+    int continues;
+    std::string option;
+  };
+  for (const Case& c : {Case{0, "2"}, Case{2, "2"}, Case{0, "3"}, Case{1, "3"}}) {
+    SCOPED_TRACE(c.option + " after " + std::to_string(c.continues) + " continue(s)");
+    Dialogue d;
+    WorkingValues typed = DiscountedExample();
+    typed.ProductionRate = 1;
+    typed.InterestRatePercent = 0.001f;
+    Screen prompt;
+    std::vector<std::string> entries = ItemCostEntries({kUnits, {"30000000", "30000002", "2"}}, typed);
+    const std::string last = entries.back();
+    entries.pop_back();
+    // The row's cost is awaited polling, at least every half millisecond:
+    // the 100th poll after the last answer, or after a "Continue", comes in
+    // the wait.
+    d.Enter("3").EnterEach(entries).F1AtPoll(100).Enter(last);
+    for (int i = 0; i < c.continues; ++i) d.Type("1").F1AtPoll(100).Enter();
+    d.Snap(prompt).Enter(c.option);
+    if (c.option == "2") d.Enter("5");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.Run(), std::optional<int>(0)) << d.Dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the row was computed to its end";
+    for (int i = 0; i < c.continues; ++i) EXPECT_EQ(prompt.RowText(5 + i), Line(kOptionsPrompt + "1"));
+    EXPECT_EQ(prompt.RowText(5 + c.continues), Line(kOptionsPrompt)) << DumpScreen(prompt);
+    EXPECT_EQ(d.values().UnitsToProduce, 30000000.0f);
+    EXPECT_TRUE(d.ScriptDone());
+  }
+}
+
+// Long rows and short ones in one table, with and without interest: every
+// row's cost, and the rows' order, as the model gives them row by row.
+TEST(SensitivityTable, RowsWorkedOutAheadAreTheModelsRowsInOrder) {
+  for (float interest : {0.0f, 1.0f}) {
+    WorkingValues v = DiscountedExample();
+    v.ProductionRate = 1;
+    v.InterestRatePercent = interest;
+    const Table t = RunTable(v, kUnits, {"20000", "20180", "10"});
+    std::vector<std::string> rows;
+    for (int units = 20000; units <= 20180; units += 10) {
+      WorkingValues row = v;
+      row.UnitsToProduce = static_cast<float>(units);
+      const Figure cost = ComputeUnitCost({row.UnitsToProduce, row.ProductionRate, row.FirstUnitHours,
+                                           row.SlopeParameter, row.LaborRate, row.MaterialCost,
+                                           row.BurdenRatePercent, row.InterestRatePercent});
+      ASSERT_TRUE(cost.HasValue());
+      rows.push_back("Number of units = " + PictureText("########", row.UnitsToProduce) +
+                     "          Unit cost = " + PictureText("#####.##", cost.value));
+    }
+    ExpectTable(t.screen, rows);
+  }
 }
 
 }  // namespace

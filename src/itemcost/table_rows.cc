@@ -1,0 +1,177 @@
+#include "itemcost/table_rows.h"
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+namespace quelbix {
+namespace {
+
+// The value the next row starts from. Where the swept parameter moves in
+// whole thousandths, the nearest one first, the product formed exactly:
+// 0.71 is held as 0.70999998 and must stay 0.71, not drop to 0.709.
+float NextSweptValue(const SweepSetting& sweep, float SweptValue) {
+  if (sweep.swept->whole_thousandths)
+    SweptValue = static_cast<float>(floorl(static_cast<Long>(SweptValue) * 1000.0L + 0.5L) / 1000.0L);
+  return static_cast<float>(static_cast<Long>(SweptValue) + sweep.StepSize);
+}
+
+// Each running sum is rounded to a float, by at most half a unit in its last
+// place (2^-24 of its size). Over the rows of an everyday table that adds up
+// to millionths of a step (.6 to 1 by .1 passes 1 by 1.2e-6 of the step),
+// while a limit set between two rows lies a visible part of a step beyond
+// the last of them. A thousandth of the step lies well between the two, and
+// a row moved onto the limit moves by less than that.
+constexpr Long kRoundingShareOfStep = 1.0e-3L;
+
+// The value of the row after `row_value`: the running sum, or the upper
+// limit itself where the sum passes it by rounding alone.
+float RowAfter(const SweepSetting& sweep, float row_value, float sum) {
+  if (row_value < sweep.UpperLimit && sum > sweep.UpperLimit &&
+      static_cast<Long>(sum) - static_cast<Long>(sweep.UpperLimit) <
+          static_cast<Long>(sweep.StepSize) * kRoundingShareOfStep)
+    return sweep.UpperLimit;
+  return sum;
+}
+
+UnitCostInputs CostInputs(const WorkingValues& v) {
+  return {.UnitsToProduce = v.UnitsToProduce,
+          .ProductionRate = v.ProductionRate,
+          .FirstUnitHours = v.FirstUnitHours,
+          .SlopeParameter = v.SlopeParameter,
+          .LaborRate = v.LaborRate,
+          .MaterialCost = v.MaterialCost,
+          .BurdenRatePercent = v.BurdenRatePercent,
+          .InterestRatePercent = v.InterestRatePercent};
+}
+
+// Leaves the model's long loop of a table given up.
+struct Cancelled {};
+
+// How long the caller keeps looking for a row before it sleeps, and how
+// long it sleeps at most: a row not ready within the first is a long one,
+// and F1 is acted on within the second.
+constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr auto kSleep = std::chrono::microseconds(500);
+
+}  // namespace
+
+// ---- the swept values ---------------------------------------------------------
+
+SweptValues::SweptValues(const SweepSetting& sweep)
+    : sweep_(sweep),
+      value_(sweep.LowerLimit),
+      // Different limits are ascending and their step is above 0.
+      has_row_(sweep.LowerLimit == sweep.UpperLimit || sweep.LowerLimit <= sweep.UpperLimit) {}
+
+void SweptValues::Advance() {
+  if (sweep_.LowerLimit == sweep_.UpperLimit) {
+    has_row_ = false;
+    return;
+  }
+  const float row_value = value_;
+  value_ = RowAfter(sweep_, row_value, NextSweptValue(sweep_, value_));
+  has_row_ = value_ <= sweep_.UpperLimit;
+  if (has_row_ && !(value_ > row_value)) {
+    has_row_ = false;
+    stalled_ = true;
+  }
+}
+
+// ---- the unit costs ahead -----------------------------------------------------
+
+void UnitCostsAhead::CancelCheckpoint::Pass() {
+  if (cancelled_.load(std::memory_order_relaxed)) [[unlikely]] throw Cancelled{};
+}
+
+UnitCostsAhead::UnitCostsAhead(const WorkingValues& start, const SweepSetting& sweep)
+    : values_(start), swept_(sweep.swept->entry.value), rows_(sweep) {
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No thread: Next works out each row itself.
+  }
+}
+
+UnitCostsAhead::~UnitCostsAhead() {
+  if (!worker_.joinable()) return;
+  cancelled_.store(true);
+  {
+    std::lock_guard lock(mutex_);
+    room_.notify_one();
+  }
+  worker_.join();
+}
+
+Figure UnitCostsAhead::Compute(LoopCheckpoint* checkpoint) {
+  values_.*swept_ = rows_.value();
+  const Figure cost = ComputeUnitCost(CostInputs(values_), checkpoint, &memo_);
+  rows_.Advance();
+  return cost;
+}
+
+void UnitCostsAhead::Work() {
+  CancelCheckpoint checkpoint(cancelled_);
+  try {
+    for (std::uint64_t made = 0; rows_.HasRow(); ++made) {
+      if (cancelled_.load(std::memory_order_relaxed)) return;
+      const Figure cost = Compute(&checkpoint);
+      if (made - freed_.load(std::memory_order_acquire) == kAhead && !WaitForRoom()) return;
+      ring_[made % kAhead] = cost;
+      made_.store(made + 1, std::memory_order_seq_cst);
+      if (caller_asleep_.load(std::memory_order_seq_cst)) {
+        std::lock_guard lock(mutex_);
+        row_.notify_one();
+      }
+    }
+  } catch (const Cancelled&) {
+  }
+}
+
+// Sleeps until half the ring is free again, so that the caller wakes the
+// worker once in every half ring it takes out, not at every row.
+bool UnitCostsAhead::WaitForRoom() {
+  const std::uint64_t made = made_.load(std::memory_order_relaxed);
+  auto roomy = [&] {
+    return cancelled_.load() || made - freed_.load(std::memory_order_seq_cst) <= kAhead / 2;
+  };
+  worker_asleep_.store(true, std::memory_order_seq_cst);
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, roomy);
+  }
+  worker_asleep_.store(false, std::memory_order_relaxed);
+  return !cancelled_.load();
+}
+
+Figure UnitCostsAhead::Next(LoopCheckpoint& waiting) {
+  if (!worker_.joinable()) return Compute(&waiting);
+  if (!Ready()) WaitForRow(waiting);
+  const Figure cost = ring_[taken_ % kAhead];
+  ++taken_;
+  freed_.store(taken_, std::memory_order_seq_cst);
+  if (worker_asleep_.load(std::memory_order_seq_cst) &&
+      made_.load(std::memory_order_relaxed) - taken_ <= kAhead / 2) {
+    std::lock_guard lock(mutex_);
+    room_.notify_one();
+  }
+  return cost;
+}
+
+// Passes `waiting` while it looks: first for a short while, then between
+// sleeps that the worker ends as it puts a row in.
+void UnitCostsAhead::WaitForRow(LoopCheckpoint& waiting) {
+  const auto spin_end = std::chrono::steady_clock::now() + kSpin;
+  while (!Ready()) {
+    waiting.Pass();
+    if (std::chrono::steady_clock::now() < spin_end) continue;
+    caller_asleep_.store(true, std::memory_order_seq_cst);
+    {
+      std::unique_lock lock(mutex_);
+      row_.wait_for(lock, kSleep, [&] { return made_.load(std::memory_order_seq_cst) != taken_; });
+    }
+    caller_asleep_.store(false, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace quelbix
