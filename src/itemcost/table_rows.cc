@@ -54,6 +54,13 @@ struct Cancelled {};
 constexpr auto kSpin = std::chrono::microseconds(50);
 constexpr auto kSleep = std::chrono::microseconds(500);
 
+// A short wait in a loop that looks for another thread's write.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 // ---- the swept values ---------------------------------------------------------
@@ -164,7 +171,12 @@ void UnitCostsAhead::WaitForRow(LoopCheckpoint& waiting) {
   const auto spin_end = std::chrono::steady_clock::now() + kSpin;
   while (!Ready()) {
     waiting.Pass();
-    if (std::chrono::steady_clock::now() < spin_end) continue;
+    if (std::chrono::steady_clock::now() < spin_end) {
+      // A row is usually a fraction of a microsecond away: look again a
+      // few times before the clock.
+      for (int i = 0; i < 16 && !Ready(); ++i) Pause();
+      continue;
+    }
     caller_asleep_.store(true, std::memory_order_seq_cst);
     {
       std::unique_lock lock(mutex_);

@@ -96,14 +96,16 @@ class UnitCostsAhead {
   float WorkingValues::*swept_;
   SweptValues rows_;
   PeriodSumsMemo memo_;
-  std::array<Figure, kAhead> ring_{};
+  alignas(64) std::array<Figure, kAhead> ring_{};
 
-  std::atomic<std::uint64_t> made_{0};   // rows put into the ring
-  std::atomic<std::uint64_t> freed_{0};  // rows taken out of it
-  std::uint64_t taken_ = 0;              // the caller's count of freed_
-  std::atomic<bool> cancelled_{false};
+  // Each side writes a cache line of its own, so that the caller's looking
+  // does not slow the worker down.
+  alignas(64) std::atomic<std::uint64_t> made_{0};  // rows put into the ring
   std::atomic<bool> worker_asleep_{false};
+  alignas(64) std::atomic<std::uint64_t> freed_{0};  // rows taken out of it
+  std::uint64_t taken_ = 0;                         // the caller's count of freed_
   std::atomic<bool> caller_asleep_{false};
+  std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::condition_variable room_;  // the worker waits for room here
   std::condition_variable row_;   // the caller waits for a row here
