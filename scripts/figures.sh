@@ -2,15 +2,18 @@
 # The program's headline figures, each against its goal (the table GOALS
 # below, the one place the goals are kept), one line each, then a last line
 # naming those that fall short (`make figures`). Builds what it needs first:
-# the program, the table's text and the benchmarks in build-figures
-# (RelWithDebInfo, as `make` builds the program), and the render and
-# program fuzz targets in build-fuzz (clang++ with libFuzzer, as `make
-# fuzz` builds them).
+# the program, the item cost's answers (quelbix_texts), the table's text
+# and the benchmarks in build-figures (RelWithDebInfo, as `make` builds the
+# program), and the render and program fuzz targets in build-fuzz (clang++
+# with libFuzzer, as `make fuzz` builds them).
 #
 #   scripts/figures.sh                       # about 4 minutes once built
 #   FIGURES_RUNS=7 FIGURES_FUZZ_TIME=60 scripts/figures.sh
 #   FIGURES_ONLY="table xterm f1" scripts/figures.sh   # parts: table xterm f1 gone bench fuzz
 #   FIGURES_QUICK=1 scripts/figures.sh       # every part once, briefly (CI)
+#   FIGURES_DISPLAYS="71 72" FIGURES_TMUX_PREFIX=me TMPDIR=/tmp/me scripts/figures.sh
+#                        # the X displays tried for xterm (default :90 to :99), the
+#                        # tmux socket's name before its "-PID", the scratch folders
 #
 # FIGURES_QUICK=1: every part runs once, briefly (tables of 300 rows, one
 # run each, two F1 presses, the benchmarks shortly, no fuzz targets, no
@@ -34,9 +37,9 @@
 #   all threads, against cat's time (a figure with no goal); the bytes it
 #   wrote a row; its peak memory (VmHWM, the largest of all runs).
 # - xterm: the same three in a real xterm under Xvfb (bench/emulators.sh,
-#   on a display of its own, :90 to :99), timed to xterm's own answer, so
-#   that it measures what the terminal has taken in, not what was handed to
-#   it.
+#   on a display of its own, the first free one of FIGURES_DISPLAYS), timed
+#   to xterm's own answer, so that it measures what the terminal has taken
+#   in, not what was handed to it.
 # - f1: F1 pressed 10 times in the middle of a row of 3*10^7 periods, each
 #   answered 1 (continue): from just before `tmux send-keys` until the
 #   options prompt's bytes reach tmux (read from `tmux pipe-pane`), the
@@ -78,6 +81,7 @@ ONLY=${FIGURES_ONLY:-}
 ROWS=400000
 F1_PRESSES=10
 GONE_LIMIT_MS=10000
+DISPLAYS=${FIGURES_DISPLAYS:-$(seq 90 99)}
 if [ "$QUICK" = 1 ]; then
   RUNS=1 ROWS=300 F1_PRESSES=2
   [ -n "$ONLY" ] || ONLY="table xterm f1 gone bench"
@@ -191,7 +195,7 @@ largest() { printf '%s\n' "$@" | sort -g | tail -1; }
 
 say "building the program, the table's text and the benchmarks in $BUILD (details: $LOG)"
 if ! { cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELBIX_TESTS=OFF -DQUELBIX_BENCH=ON &&
-  cmake --build "$BUILD" -j "$JOBS" --target quelbix table_text render_bench terminal_bench unit_cost_bench poll_bench
+  cmake --build "$BUILD" -j "$JOBS" --target quelbix quelbix_texts table_text render_bench terminal_bench unit_cost_bench poll_bench
 } >>"$LOG" 2>&1; then
   echo "figures: the build in $BUILD failed; see $LOG" >&2
   exit 1
@@ -212,7 +216,7 @@ fi
 # ---- tmux, and nothing left at the end --------------------------------------
 
 WORK=$(mktemp -d)
-SOCKET="quelbix-figures-$$"
+SOCKET="${FIGURES_TMUX_PREFIX:-quelbix-figures}-$$"
 unset TMUX STY
 export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
@@ -277,14 +281,19 @@ peak_kib() { awk '$1 == "VmHWM:" { print $2 }' /proc/"$1"/status; }
 # table of units from UNITS_FROM to UNITS_TO by 1 (no step where the two
 # are the same; production rate RATE, 10 if not given; first unit 100
 # hours, slope .8, labor rate 10, materials 5, burden 50 %), from the main
-# menu, one group a line: the choice; the parameter, its limits and step;
+# menu, one group a line: the choice; the parameter, its limits and step and
 # the other parameters, ending at the interest rate's prompt; then the
-# interest rate, which starts the table. "\r" is Enter. The one place the
-# item cost dialogue's answers are kept.
+# interest rate, which starts the table. "\r" is Enter. The answers come
+# from quelbix_texts, built beside the program from its table of cost
+# parameters, as the end-to-end tests take them.
 table_keys() {
-  local step='1\r'
-  [ "$1" = "$2" ] && step=
-  printf '%s\n' '3\r' "1\\r$1\\r$2\\r$step" "${4:-10}\\r100\\r0.8\\r10\\r5\\r50\\r" "$3\\r"
+  local limits=("$1" "$2" 1) entries n
+  [ "$1" = "$2" ] && limits=("$1" "$2")
+  mapfile -t entries < <("$BUILD/quelbix_texts" item-cost UnitsToProduce "${limits[@]}" ProductionRate="${4:-10}" \
+    FirstUnitHours=100 SlopeParameter=.8 LaborRate=10 MaterialCost=5 BurdenRatePercent=50 InterestRatePercent="$3")
+  n=${#entries[@]}
+  [ "$n" -gt 1 ] || { log "no answers from $BUILD/quelbix_texts"; return 1; }
+  printf '%s\n' '3\r' "$(printf '%s\\r' "${entries[@]:0:n-1}")" "${entries[n-1]}\\r"
 }
 # type_keys SESSION KEYS: keys as table_keys gives them, into a tmux pane.
 type_keys() { tm send-keys -t "$1" -l "$(printf '%b' "$2")"; }
@@ -296,7 +305,7 @@ start_table() {
   mapfile -t keys < <(table_keys "$2" "$3" 0 "${4:-10}")
   type_keys "$1" "${keys[0]}"
   wait_for "$1" "Choose the parameter" 10 || return 1
-  type_keys "$1" "${keys[1]}${keys[2]}"
+  type_keys "$1" "${keys[1]}"
   wait_for "$1" "Interest rate (%) =" 10
 }
 
@@ -410,11 +419,11 @@ table_figures() {
 xterm_figures() {
   local n display="" out="$WORK/xterm.txt" p=() q=() y=()
   say "the table in xterm under Xvfb, $RUNS runs of the program, cat and cat of its bytes"
-  for n in $(seq 90 99); do
+  for n in $DISPLAYS; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
   done
   if [ -z "$display" ] || ! command -v Xvfb >/dev/null || ! command -v xterm >/dev/null; then
-    log "no Xvfb, no xterm, or no free display from :90 to :99"
+    log "no Xvfb, no xterm, or no free display among: $DISPLAYS"
     unmeasured_figure table-xterm
     unmeasured_figure replay-xterm
     return
