@@ -1,8 +1,11 @@
 #include "itemcost/table_rows.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 namespace quelbix {
 namespace {
@@ -53,6 +56,7 @@ struct Cancelled {};
 // and F1 is acted on within the second.
 constexpr auto kSpin = std::chrono::microseconds(50);
 constexpr auto kSleep = std::chrono::microseconds(500);
+constexpr std::uint64_t kRoundsALook = 4096;
 
 // A short wait in a loop that looks for another thread's write.
 inline void Pause() {
@@ -88,26 +92,85 @@ void SweptValues::Advance() {
 // ---- the unit costs ahead -----------------------------------------------------
 
 void UnitCostsAhead::CancelCheckpoint::Pass() {
+  rounds_.store(rounds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);  // its one writer
   if (cancelled_.load(std::memory_order_relaxed)) [[unlikely]] throw Cancelled{};
 }
 
-UnitCostsAhead::UnitCostsAhead(const WorkingValues& start, const SweepSetting& sweep)
-    : values_(start), swept_(sweep.swept->entry.value), rows_(sweep) {
-  try {
-    worker_ = std::thread([this] { Work(); });
-  } catch (const std::system_error&) {
-    // No thread: Next works out each row itself.
+UnitCostsAhead::UnitCostsAhead(const WorkingValues& start, const SweepSetting& sweep, std::uint64_t rows_in_line)
+    : values_(start), swept_(sweep.swept->entry.value), rows_(sweep), rows_in_line_(rows_in_line) {}
+
+// The thread that works out the rows ahead: started by the first table
+// that needs it and kept, parked, for the next, so that no table pays for a
+// thread's start or end (the end alone touches some 64 KiB of the C
+// library's code). It is never joined: it waits for its next table when
+// the program ends. One table at a time is served.
+class TableThread {
+ public:
+  // Hands `job` to the thread, started first if need be; false where there
+  // is none, or it serves another table.
+  static bool Serve(std::function<void()> job) {
+    TableThread& t = The();
+    std::lock_guard lock(t.mutex_);
+    if (t.job_) return false;
+    if (!t.started_) {
+      try {
+        std::thread([&t] { t.Loop(); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      t.started_ = true;
+    }
+    t.job_ = std::move(job);
+    t.served_ = false;
+    t.changed_.notify_all();
+    return true;
   }
+  // Until the job handed last has ended.
+  static void WaitServed() {
+    TableThread& t = The();
+    std::unique_lock lock(t.mutex_);
+    t.changed_.wait(lock, [&] { return t.served_; });
+  }
+
+ private:
+  static TableThread& The() {
+    static TableThread* const the = new TableThread;  // never destroyed: the thread outlives main
+    return *the;
+  }
+  [[noreturn]] void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return static_cast<bool>(job_); });
+      std::function<void()> job = job_;
+      lock.unlock();
+      job();
+      lock.lock();
+      job_ = nullptr;
+      served_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> job_;
+  bool served_ = true;
+  bool started_ = false;
+};
+
+void UnitCostsAhead::StartWorker() {
+  thread_tried_ = true;
+  working_ = TableThread::Serve([this] { Work(); });
 }
 
 UnitCostsAhead::~UnitCostsAhead() {
-  if (!worker_.joinable()) return;
+  if (!working_) return;
   cancelled_.store(true);
   {
     std::lock_guard lock(mutex_);
     room_.notify_one();
   }
-  worker_.join();
+  TableThread::WaitServed();
 }
 
 Figure UnitCostsAhead::Compute(LoopCheckpoint* checkpoint) {
@@ -118,7 +181,7 @@ Figure UnitCostsAhead::Compute(LoopCheckpoint* checkpoint) {
 }
 
 void UnitCostsAhead::Work() {
-  CancelCheckpoint checkpoint(cancelled_);
+  CancelCheckpoint checkpoint(cancelled_, rounds_);
   try {
     for (std::uint64_t made = 0; rows_.HasRow(); ++made) {
       if (cancelled_.load(std::memory_order_relaxed)) return;
@@ -152,7 +215,14 @@ bool UnitCostsAhead::WaitForRoom() {
 }
 
 Figure UnitCostsAhead::Next(LoopCheckpoint& waiting) {
-  if (!worker_.joinable()) return Compute(&waiting);
+  if (!working_) {
+    if (rows_in_line_ > 0) {
+      --rows_in_line_;
+      return Compute(&waiting);
+    }
+    if (!thread_tried_) StartWorker();
+    if (!working_) return Compute(&waiting);
+  }
   if (!Ready()) WaitForRow(waiting);
   const Figure cost = ring_[taken_ % kAhead];
   ++taken_;
@@ -165,12 +235,19 @@ Figure UnitCostsAhead::Next(LoopCheckpoint& waiting) {
   return cost;
 }
 
-// Passes `waiting` while it looks: first for a short while, then between
-// sleeps that the worker ends as it puts a row in.
+// Passes `waiting` while it looks, first for a short while, then between
+// sleeps that the worker ends as it puts a row in: once at each look, and
+// once for each round of the long loop passed since the last look (at most
+// kRoundsALook: rounds passed while the options were shown are not made
+// up for).
 void UnitCostsAhead::WaitForRow(LoopCheckpoint& waiting) {
   const auto spin_end = std::chrono::steady_clock::now() + kSpin;
+  std::uint64_t seen = rounds_.load(std::memory_order_relaxed);
   while (!Ready()) {
     waiting.Pass();
+    const std::uint64_t rounds = rounds_.load(std::memory_order_relaxed);
+    for (std::uint64_t n = std::min(rounds - seen, kRoundsALook); n > 0 && !Ready(); --n) waiting.Pass();
+    seen = rounds_.load(std::memory_order_relaxed);
     if (std::chrono::steady_clock::now() < spin_end) {
       // A row is usually a fraction of a microsecond away: look again a
       // few times before the clock.

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "itemcost/cost_parameters.h"
 #include "itemcost/unit_cost.h"
@@ -49,22 +48,32 @@ class SweptValues {
 // The unit costs of a table's rows, in the rows' order, each from the
 // working values as they stood when the table began with the swept value
 // of its row in place (nothing changes them while a table runs: the
-// options either continue or leave it). A thread of its own works them
-// out, with the table's PeriodSumsMemo, up to 64 rows ahead of the row
-// being written, so that the thread writing the rows never waits for the
-// powers of the model, unless a row takes longer to compute than the rows
-// before it take to write.
+// options either continue or leave it), with the table's PeriodSumsMemo.
 //
-// Next waits for its row where it is not ready yet, passing `waiting` (the
-// session, which acts on F1 there) all the while. Whatever ends the table
-// early (the options' "Main Menu" or "Exit", a lost terminal) leaves
-// through Next or the caller's own steps; the destructor then stops the
-// thread, which looks at a flag between rows and in every round of the
-// model's long loop, and waits for it. Where no thread can be started, Next
-// works each row out itself, passing `waiting` in the long loop.
+// The first `rows_in_line` rows are worked out by Next itself, passing
+// `waiting` (the session) in the model's long loop. A table longer than
+// that then has its costs worked out by a thread of its own, up to 64 rows
+// ahead of the row being written, so that the thread writing the rows
+// never waits for the powers of the model, unless a row takes longer to
+// compute than the rows before it take to write. (A short table is not
+// worth the hand-over; where no thread can be started, or it serves another
+// table, Next goes on working out each row itself.) The thread is the
+// program's one table thread, started by the first table that needs it and
+// kept for the next.
+//
+// Next then waits for its row where it is not ready yet, passing `waiting`
+// (which acts on F1 there) all the while, and once more for every round of
+// the model's long loop the worker has passed meanwhile, as that loop would
+// pass it in the caller's thread. Whatever ends the table early (the
+// options' "Main Menu" or "Exit", a lost terminal) leaves through Next or
+// the caller's own steps; the destructor then stops the thread, which
+// looks at a flag between rows and in every round of the model's long
+// loop, and waits until it has stopped.
 class UnitCostsAhead {
  public:
-  UnitCostsAhead(const WorkingValues& start, const SweepSetting& sweep);
+  static constexpr std::uint64_t kRowsInLine = 256;
+
+  UnitCostsAhead(const WorkingValues& start, const SweepSetting& sweep, std::uint64_t rows_in_line = kRowsInLine);
   UnitCostsAhead(const UnitCostsAhead&) = delete;
   UnitCostsAhead& operator=(const UnitCostsAhead&) = delete;
   ~UnitCostsAhead();
@@ -74,19 +83,23 @@ class UnitCostsAhead {
  private:
   static constexpr std::uint64_t kAhead = 64;
 
-  // The flag looked at in the model's long loop.
+  // The worker's checkpoint in the model's long loop: counts the rounds and
+  // looks at the stop flag.
   class CancelCheckpoint final : public LoopCheckpoint {
    public:
-    explicit CancelCheckpoint(const std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+    CancelCheckpoint(const std::atomic<bool>& cancelled, std::atomic<std::uint64_t>& rounds)
+        : cancelled_(cancelled), rounds_(rounds) {}
     void Pass() override;
 
    private:
     const std::atomic<bool>& cancelled_;
+    std::atomic<std::uint64_t>& rounds_;
   };
 
   // The next row's cost, from the rows' own values and memo.
   Figure Compute(LoopCheckpoint* checkpoint);
   void Work();
+  void StartWorker();
   bool WaitForRoom();  // false once cancelled
   bool Ready() const { return made_.load(std::memory_order_acquire) != taken_; }
   void WaitForRow(LoopCheckpoint& waiting);
@@ -96,12 +109,16 @@ class UnitCostsAhead {
   float WorkingValues::*swept_;
   SweptValues rows_;
   PeriodSumsMemo memo_;
+  std::uint64_t rows_in_line_;  // still to be worked out by Next itself
+  bool thread_tried_ = false;
+  bool working_ = false;  // the table thread works for this table
   alignas(64) std::array<Figure, kAhead> ring_{};
 
   // Each side writes a cache line of its own, so that the caller's looking
   // does not slow the worker down.
   alignas(64) std::atomic<std::uint64_t> made_{0};  // rows put into the ring
   std::atomic<bool> worker_asleep_{false};
+  alignas(64) std::atomic<std::uint64_t> rounds_{0};  // of the model's long loop, all rows
   alignas(64) std::atomic<std::uint64_t> freed_{0};  // rows taken out of it
   std::uint64_t taken_ = 0;                         // the caller's count of freed_
   std::atomic<bool> caller_asleep_{false};
@@ -109,7 +126,6 @@ class UnitCostsAhead {
   std::mutex mutex_;
   std::condition_variable room_;  // the worker waits for room here
   std::condition_variable row_;   // the caller waits for a row here
-  std::thread worker_;
 };
 
 }  // namespace quelbix

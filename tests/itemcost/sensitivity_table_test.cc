@@ -345,12 +345,11 @@ TEST(SensitivityTable, ContinueFromF1FinishesTheRowBelowTheAnswer) {
   });
 }
 
-// The unit costs are worked out ahead of the rows by a thread of their
-// own; while the row being written waits for its cost, F1 is acted on as in
-// the model's loop. A first row of 3*10^7 periods (half a minute) is left
-// through the options: "Main Menu" and "Exit" stop its computation at once,
-// after any number of "Continue"s, and the table's end does not wait for it.
-TEST(SensitivityTable, TheOptionsInARowThatTakesMinutesLeaveItAtOnce) {
+// A first row of 3*10^7 periods (half a minute) left through the options:
+// "Main Menu" and "Exit" stop its computation at once, after any number of
+// "Continue"s, and the table's end does not wait for it. (Rows past the
+// first screenful come from a thread of their own: tests/itemcost/table_rows_test.cc.)
+TEST(SensitivityTable, TheOptionsInALongRowLeaveItAtOnce) {
   struct Case {
     int continues;
     std::string option;
@@ -365,9 +364,8 @@ TEST(SensitivityTable, TheOptionsInARowThatTakesMinutesLeaveItAtOnce) {
     std::vector<std::string> entries = ItemCostEntries({kUnits, {"30000000", "30000002", "2"}}, typed);
     const std::string last = entries.back();
     entries.pop_back();
-    // The row's cost is awaited polling, at least every half millisecond:
-    // the 100th poll after the last answer, or after a "Continue", comes in
-    // the wait.
+    // The 100th poll after the last answer, or after a "Continue", comes in
+    // the row's loop.
     d.Enter("3").EnterEach(entries).F1AtPoll(100).Enter(last);
     for (int i = 0; i < c.continues; ++i) d.Type("1").F1AtPoll(100).Enter();
     d.Snap(prompt).Enter(c.option);
@@ -382,16 +380,17 @@ TEST(SensitivityTable, TheOptionsInARowThatTakesMinutesLeaveItAtOnce) {
   }
 }
 
-// Long rows and short ones in one table, with and without interest: every
-// row's cost, and the rows' order, as the model gives them row by row.
-TEST(SensitivityTable, RowsWorkedOutAheadAreTheModelsRowsInOrder) {
+// A table longer than the rows worked out in line (its later rows come from
+// a thread of its own), with and without interest: its last rows are the
+// model's, in order.
+TEST(SensitivityTable, ALongTableEndsWithTheModelsRowsInOrder) {
   for (float interest : {0.0f, 1.0f}) {
     WorkingValues v = DiscountedExample();
-    v.ProductionRate = 1;
+    v.ProductionRate = 100;
     v.InterestRatePercent = interest;
-    const Table t = RunTable(v, kUnits, {"20000", "20180", "10"});
+    const Table t = RunTable(v, kUnits, {"20000", "23000", "10"});
     std::vector<std::string> rows;
-    for (int units = 20000; units <= 20180; units += 10) {
+    for (int units = 20000; units <= 23000; units += 10) {
       WorkingValues row = v;
       row.UnitsToProduce = static_cast<float>(units);
       const Figure cost = ComputeUnitCost({row.UnitsToProduce, row.ProductionRate, row.FirstUnitHours,
