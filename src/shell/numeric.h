@@ -63,8 +63,9 @@ inline Figure Stored(Long x) {
 
 // n = ln(PHI) / ln(2): every doubling of the quantity multiplies the unit
 // hours by PHI. None for a slope parameter of 0 or below. The last one
-// worked out is kept (a table's rows ask for the same one, twice a row):
-// the same value, without its logarithm.
+// worked out is kept, by each thread for itself (a table's rows ask for
+// the same one on the program's thread and on the table thread): the same
+// value, without its logarithm.
 inline Figure ProgressExponentOf(float SlopeParameter) {
   if (!(SlopeParameter > 0.0f)) return Figure::None(Reason::kSlopeNotPositive);
   thread_local std::uint32_t last_slope = 0;  // bits of a slope above 0: never 0
