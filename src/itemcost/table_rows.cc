@@ -57,6 +57,7 @@ struct Cancelled {};
 constexpr auto kSpin = std::chrono::microseconds(50);
 constexpr auto kSleep = std::chrono::microseconds(500);
 constexpr std::uint64_t kRoundsALook = 4096;
+constexpr auto kPollEvery = std::chrono::microseconds(10);
 
 // A short wait in a loop that looks for another thread's write.
 inline void Pause() {
@@ -235,20 +236,27 @@ Figure UnitCostsAhead::Next(LoopCheckpoint& waiting) {
   return cost;
 }
 
-// Passes `waiting` while it looks, first for a short while, then between
-// sleeps that the worker ends as it puts a row in: once at each look, and
-// once for each round of the long loop passed since the last look (at most
-// kRoundsALook: rounds passed while the options were shown are not made
-// up for).
+// Looks for the row over and over for a short while, then between sleeps
+// that the worker ends as it puts a row in. Passes `waiting` once for each
+// round of the long loop passed since the last look (at most kRoundsALook:
+// rounds passed while the options were shown are not made up for), and at
+// least every kPollEvery of looking, so that a row that comes within that
+// is awaited with no poll, as a row without a long loop is worked out.
 void UnitCostsAhead::WaitForRow(LoopCheckpoint& waiting) {
-  const auto spin_end = std::chrono::steady_clock::now() + kSpin;
+  using Steady = std::chrono::steady_clock;
+  const auto start = Steady::now();
+  auto next_poll = start + kPollEvery;
   std::uint64_t seen = rounds_.load(std::memory_order_relaxed);
   while (!Ready()) {
-    waiting.Pass();
     const std::uint64_t rounds = rounds_.load(std::memory_order_relaxed);
     for (std::uint64_t n = std::min(rounds - seen, kRoundsALook); n > 0 && !Ready(); --n) waiting.Pass();
+    const auto now = Steady::now();
+    if (now >= next_poll) {
+      waiting.Pass();
+      next_poll = Steady::now() + kPollEvery;
+    }
     seen = rounds_.load(std::memory_order_relaxed);
-    if (std::chrono::steady_clock::now() < spin_end) {
+    if (now < start + kSpin) {
       // A row is usually a fraction of a microsecond away: look again a
       // few times before the clock.
       for (int i = 0; i < 16 && !Ready(); ++i) Pause();
