@@ -62,9 +62,9 @@ class SweptValues {
 // kept for the next.
 //
 // Next then waits for its row where it is not ready yet, passing `waiting`
-// (which acts on F1 there) all the while, and once more for every round of
-// the model's long loop the worker has passed meanwhile, as that loop would
-// pass it in the caller's thread. Whatever ends the table early (the
+// (which acts on F1 there) at least every 10 µs of the wait, and once for
+// every round of the model's long loop the worker has passed meanwhile, as
+// that loop would pass it in the caller's thread. Whatever ends the table early (the
 // options' "Main Menu" or "Exit", a lost terminal) leaves through Next or
 // the caller's own steps; the destructor then stops the thread, which
 // looks at a flag between rows and in every round of the model's long
