@@ -184,10 +184,15 @@ Figure UnitCostsAhead::Compute(LoopCheckpoint* checkpoint) {
 void UnitCostsAhead::Work() {
   CancelCheckpoint checkpoint(cancelled_, rounds_);
   try {
+    std::uint64_t freed_seen = 0;  // the last look at freed_
     for (std::uint64_t made = 0; rows_.HasRow(); ++made) {
       if (cancelled_.load(std::memory_order_relaxed)) return;
       const Figure cost = Compute(&checkpoint);
-      if (made - freed_.load(std::memory_order_acquire) == kAhead && !WaitForRoom()) return;
+      if (made - freed_seen == kAhead) freed_seen = freed_.load(std::memory_order_acquire);
+      if (made - freed_seen == kAhead) {
+        if (!WaitForRoom()) return;
+        freed_seen = freed_.load(std::memory_order_acquire);
+      }
       ring_[made % kAhead] = cost;
       made_.store(made + 1, std::memory_order_seq_cst);
       if (caller_asleep_.load(std::memory_order_seq_cst)) {
@@ -266,6 +271,7 @@ void UnitCostsAhead::WaitForRow(LoopCheckpoint& waiting) {
     {
       std::unique_lock lock(mutex_);
       row_.wait_for(lock, kSleep, [&] { return made_.load(std::memory_order_seq_cst) != taken_; });
+      made_seen_ = made_.load(std::memory_order_acquire);
     }
     caller_asleep_.store(false, std::memory_order_relaxed);
   }

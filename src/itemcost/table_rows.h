@@ -101,7 +101,11 @@ class UnitCostsAhead {
   void Work();
   void StartWorker();
   bool WaitForRoom();  // false once cancelled
-  bool Ready() const { return made_.load(std::memory_order_acquire) != taken_; }
+  bool Ready() {
+    if (made_seen_ != taken_) return true;
+    made_seen_ = made_.load(std::memory_order_acquire);
+    return made_seen_ != taken_;
+  }
   void WaitForRow(LoopCheckpoint& waiting);
 
   // The worker's own, once it runs (the caller's where there is no worker).
@@ -114,15 +118,17 @@ class UnitCostsAhead {
   bool working_ = false;  // the table thread works for this table
   alignas(64) std::array<Figure, kAhead> ring_{};
 
-  // Each side writes a cache line of its own, so that the caller's looking
-  // does not slow the worker down.
-  alignas(64) std::atomic<std::uint64_t> made_{0};  // rows put into the ring
-  std::atomic<bool> worker_asleep_{false};
-  alignas(64) std::atomic<std::uint64_t> rounds_{0};  // of the model's long loop, all rows
-  alignas(64) std::atomic<std::uint64_t> freed_{0};  // rows taken out of it
+  // Each side writes cache lines of its own, and looks at the other's
+  // counter only when its last look at it is used up, so that a row costs
+  // neither side a cache line from the other, but for the ring's.
+  alignas(64) std::atomic<std::uint64_t> made_{0};  // rows put into the ring (the worker's)
+  alignas(64) std::atomic<std::uint64_t> freed_{0};  // rows taken out of it (the caller's)
   std::uint64_t taken_ = 0;                         // the caller's count of freed_
-  std::atomic<bool> caller_asleep_{false};
-  std::atomic<bool> cancelled_{false};
+  std::uint64_t made_seen_ = 0;                     // the caller's last look at made_
+  alignas(64) std::atomic<std::uint64_t> rounds_{0};  // of the model's long loop, all rows
+  alignas(64) std::atomic<bool> worker_asleep_{false};
+  alignas(64) std::atomic<bool> caller_asleep_{false};
+  alignas(64) std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::condition_variable room_;  // the worker waits for room here
   std::condition_variable row_;   // the caller waits for a row here
