@@ -80,14 +80,19 @@ type_resized_session() {
   # (GNU screen, shrinking, moves its top rows into its history even where
   # its cursor would stay on the screen: the menu's, grown and shrunk back.)
   [ "$SCENARIO" = screen-resized ] || { resize 100 30; resize 80 25; }
+  # Narrower than the screen: tmux re-wraps its rows, history and screen.
+  [ "$SCENARIO" = screen-resized ] || { resize 60 20; resize 80 25; }
   wait_menu || return 1
   for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do keys -l "$entry"; keys Enter; sleep 0.05; done
   wait_line "Try another set of data (Y/N) >" || return 1
   resize 80 18; resize 80 25
+  [ "$SCENARIO" = screen-resized ] || { resize 70 18; resize 80 25; }
   for entry in y 1 1 "$LONG_TABLE" 1 n n n n n n; do keys -l "$entry"; keys Enter; sleep 0.05; done
   wait_line "Interest rate (%) =" || return 1
   keys 0 Enter
   sleep 0.1
+  # Narrower in the middle of the table, which waits, then wider.
+  [ "$SCENARIO" = screen-resized ] || { resize 70 18; sleep 0.5; resize 80 25; }
   resize 100 30; resize 80 25
   wait_line "Try another set of data (Y/N) >" || return 1
   for entry in n  4 100 n n n n n 100 n; do keys -l "$entry"; keys Enter; sleep 0.05; done
