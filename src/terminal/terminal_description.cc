@@ -294,13 +294,15 @@ long ParentOf(long pid, std::string& name) {
 
 // Terminals that resize their normal screen while the alternate one shows
 // as they would otherwise (re-wrapping it, moving rows between it and their
-// history, the cursor with them): VTE, tmux, kitty, alacritty, konsole,
-// mlterm, st. xterm takes rows back from its history onto the alternate
-// screen when it grows there, and they are lost with it; urxvt leaves the
-// normal screen as it was re-wrapped to the smaller width; GNU screen by
-// default has no alternate screen at all. The nearest terminal among the
-// program's forebears is the program's; with none known (over ssh, say),
-// its TERM says what it can.
+// history, the cursor with them): VTE, tmux, kitty, alacritty, konsole, st.
+// xterm takes rows back from its history onto the alternate screen when it
+// grows there, and they are lost with it; mlterm loses rows of its history
+// there too; urxvt leaves the normal screen as it was re-wrapped to the
+// smaller width; GNU screen by default has no alternate screen at all.
+// None of those re-wraps the program's rows, so the notice on the normal
+// screen does them no harm. The nearest terminal among the program's
+// forebears is the program's; with none known (over ssh, say), its TERM
+// says what it can.
 bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears) {
   struct Known {
     std::string_view name;  // as the process's name begins ("gnome-terminal-", cut to 15 characters)
@@ -309,7 +311,7 @@ bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::strin
   static constexpr Known kKnown[] = {
       {"xterm", false}, {"urxvt", false}, {"rxvt", false}, {"screen", false}, {"SCREEN", false},
       {"tmux", true}, {"xfce4-terminal", true}, {"gnome-terminal", true}, {"konsole", true}, {"kitty", true},
-      {"alacritty", true}, {"mlterm", true}, {"st", true}, {"stterm", true}, {"foot", true}, {"wezterm", true},
+      {"alacritty", true}, {"mlterm", false}, {"st", true}, {"stterm", true}, {"foot", true}, {"wezterm", true},
   };
   for (const std::string& name : forebears) {
     if (name == "sshd") break;  // nothing to be known beyond it

@@ -65,13 +65,15 @@ if wait_menu && type_session; then
 fi
 keys 5 Enter
 
-# The same, with resizes: at the menu (shrunk and back, grown and back), at
-# the prompt after the table (shrunk to 18 rows and back: tmux re-wraps its
-# rows at a narrower width, which no program can follow), in the middle of
-# a long table (grown and back). The terminal's own resizing of its history
-# (tmux and GNU screen move rows into it when they shrink and take them back
-# when they grow) must leave every row once, in order, and no menu row but
-# the screen's.
+# The same, with resizes: at the menu (shrunk and back, grown and back,
+# in tmux also narrowed to 60x20 and back), at the prompt after the table
+# (shrunk to 18 rows and back, in tmux also to 70x18 and back), in the
+# middle of a long table (in tmux narrowed to 70x18 while the table waits,
+# then grown and back). The terminal's own resizing of its history (tmux and
+# GNU screen move rows into it when they shrink and take them back when
+# they grow; tmux re-wraps its rows, history and screen, at a narrower
+# width, and back, while the notice shows on its alternate screen) must
+# leave every row once, in order, and no menu row but the screen's.
 LONG_TABLE=3000
 resize() { "${TMUX_CMD[@]}" resize-window -t "$SCENARIO" -x "$1" -y "$2"; sleep 0.3; }
 type_resized_session() {

@@ -297,6 +297,7 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
       {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true},
       {"xterm-256color", {"bash", "konsole", "bash", "xterm"}, true},  // konsole started from an xterm
       {"xterm-kitty", {"bash", "kitty"}, true},
+      {"mlterm", {"bash", "mlterm"}, false},
       {"st-256color", {"st"}, true},
       {"xterm-256color", {"bash", "stunnel", "xterm"}, false},  // "st" only by its whole name
       {"xterm-256color", {"bash", "sshd", "xterm"}, true},      // over ssh: its TERM alone
