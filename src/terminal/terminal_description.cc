@@ -299,10 +299,9 @@ long ParentOf(long pid, std::string& name) {
 // grows there, and they are lost with it; mlterm loses rows of its history
 // there too; urxvt leaves the normal screen as it was re-wrapped to the
 // smaller width; GNU screen by default has no alternate screen at all.
-// None of those re-wraps the program's rows, so the notice on the normal
-// screen does them no harm. The nearest terminal among the program's
-// forebears is the program's; with none known (over ssh, say), its TERM
-// says what it can.
+// There the notice stays on the normal screen, as it always did. The
+// nearest terminal among the program's forebears is the program's; with
+// none known (over ssh, say), its TERM says what it can.
 bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears) {
   struct Known {
     std::string_view name;  // as the process's name begins ("gnome-terminal-", cut to 15 characters)
