@@ -85,6 +85,10 @@ void Renderer::SetModes(Modes modes) {
   modes_ = std::move(modes);
   if (!Plain(modes_.keypad_on)) modes_.keypad_on.clear();
   if (CursorColour(modes_.cursor_colour, 7).empty()) modes_.cursor_colour.clear();
+  if (!Plain(modes_.alternate_on) || !Plain(modes_.alternate_off)) {
+    modes_.alternate_on.clear();
+    modes_.alternate_off.clear();
+  }
   valid_ = false;
 }
 
@@ -183,8 +187,14 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
 // background colour, every cell is painted black: the notice's row to its
 // end, and each row below.
 void Renderer::TooSmall(int cols, int rows, std::string& out) {
+  if (!alternate_ && HasAlternate()) {
+    out += modes_.alternate_on;
+    alternate_ = true;
+    normal_row_ = cursor_row_;
+    normal_col_ = cursor_col_;
+  }
   out += "\x1b[?25l\x1b[?7l\x1b[r\x1b[0;37;40m";
-  GiveBackHistory(out);
+  if (!alternate_) GiveBackHistory(out);
   std::string notice(kEnlargeNotice);
   AppendNumber(cols, notice);
   notice += 'x';
@@ -210,6 +220,15 @@ void Renderer::TooSmall(int cols, int rows, std::string& out) {
   valid_ = false;
   cursor_row_ = 1;
   cursor_col_ = 0;
+}
+
+void Renderer::LeaveAlternate(std::string& out) {
+  if (!alternate_) return;
+  out += modes_.alternate_off;
+  alternate_ = false;
+  valid_ = false;
+  cursor_row_ = normal_row_;
+  cursor_col_ = normal_col_;
 }
 
 // Line feeds at the terminal's bottom row, the whole screen scrolling,
@@ -248,6 +267,7 @@ void Renderer::TextMoved(int lines) {
 }
 
 void Renderer::EndOnSmallTerminal(const Screen& screen, std::string& out) {
+  LeaveAlternate(out);
   out += "\x1b[?25l\x1b[?7l\x1b[0m";
   GiveBackHistory(out);
   EraseDisplay(false, out);

@@ -101,8 +101,25 @@ class Renderer {
   // neither erased nor drawn over.
   void TextMoved(int lines);
   // Appends the notice shown while the terminal is smaller than the screen
-  // (`cols` by `rows` is its size), on a cleared terminal.
+  // (`cols` by `rows` is its size), on a cleared terminal: on its
+  // alternate screen where it has one (the normal screen, its history and
+  // the cursor are then left as the terminal keeps them, re-wrapped to
+  // its width by some), otherwise on the normal screen.
   void TooSmall(int cols, int rows, std::string& out);
+  // Whether the notice is on the alternate screen: the terminal shows the
+  // normal one again after LeaveAlternate, and at the give-back.
+  bool OnAlternate() const { return alternate_; }
+  bool HasAlternate() const { return !modes_.alternate_on.empty(); }
+  // Appends the way back to the normal screen, with the cursor where it was
+  // when the notice came (as the terminal keeps it); nothing when not on
+  // the alternate screen.
+  void LeaveAlternate(std::string& out);
+  // The terminal left the alternate screen by other means (the give-back
+  // of a suspend): the cursor's place is not known.
+  void AlternateLeft() {
+    alternate_ = false;
+    cursor_row_ = 0;
+  }
 
   // From now on everything is drawn in the terminal's own colours.
   void StartEnding() { ending_ = true; }
@@ -124,6 +141,10 @@ class Renderer {
     // Whether the cursor's shape shows the line editor's mode: only where
     // the shape the user had can be given back.
     bool shapes = true;
+    // The alternate screen ("smcup", "rmcup"; both plain control sequences,
+    // else neither): the notice is shown there.
+    std::string alternate_on;
+    std::string alternate_off;
   };
   void SetModes(Modes modes);
   // Draws the frame with "+", "-" and "|", as for a terminal without UTF-8
@@ -260,6 +281,9 @@ class Renderer {
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
   bool autowrap_off_ = false;  // the notice of a small terminal turned it off
+  bool alternate_ = false;     // the notice is on the alternate screen
+  int normal_row_ = 0;         // the cursor's place on the normal screen meanwhile
+  int normal_col_ = 0;
   // Rows of the program's screen the terminal moved into its history, as
   // they were, oldest first; how many of them since the screen was last
   // drawn from scratch (the front buffer's row 1 is then further down).

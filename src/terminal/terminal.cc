@@ -112,9 +112,13 @@ void Terminal::TakeOverModes(const TerminalDescription& description) {
   const bool cursor_colour = Renderer::Plain(description.cursor_colour_reset) &&
                              !Renderer::CursorColour(description.cursor_colour, 7).empty();
   const std::string& shape = answers.cursor_shape.empty() ? description.cursor_style_reset : answers.cursor_shape;
+  const bool alternate = Renderer::Plain(description.alternate_on) && Renderer::Plain(description.alternate_off);
   renderer_.SetModes({.keypad_on = keypad ? description.keypad_on : std::string(),
                       .cursor_colour = cursor_colour ? description.cursor_colour : std::string(),
-                      .shapes = Renderer::Plain(shape)});
+                      .shapes = Renderer::Plain(shape),
+                      .alternate_on = alternate ? description.alternate_on : std::string(),
+                      .alternate_off = alternate ? description.alternate_off : std::string()});
+  modes::SetLeaveAlternate(alternate ? std::string_view(description.alternate_off) : std::string_view());
   modes::SetRestore(Renderer::RestoreModes({
       .keypad_off = keypad ? std::string_view(description.keypad_off) : std::string_view(),
       .cursor_colour_reset = cursor_colour ? std::string_view(description.cursor_colour_reset) : std::string_view(),
@@ -210,13 +214,30 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   out.clear();
   const std::uint64_t size = size_generation_.load();
   const bool resized = shown_size_ != size;
-  if (resized && !resumed_.exchange(false)) MeasureMove();
+  const bool large = LargeEnough();
+  if (renderer_.OnAlternate() && !modes::OnAlternate()) renderer_.AlternateLeft();  // by a suspend's give-back
+  const bool measure = resized && !resumed_.exchange(false);
+  if (renderer_.OnAlternate()) {
+    // Large enough again: the normal screen back, as the terminal kept it
+    // meanwhile, and how far its text moved since the notice came.
+    if (large) {
+      std::string leave;
+      renderer_.LeaveAlternate(leave);
+      bytes_written_.fetch_add(leave.size(), std::memory_order_relaxed);
+      writer_->Append(leave);
+      modes::SetAlternate(false);
+      MeasureMove();
+    }
+  } else if (measure && (large || ending_ || !renderer_.HasAlternate())) {
+    MeasureMove();  // (not on the way to the alternate screen: measured on the way back)
+  }
   renderer_.SetTerminalSize(cols_, rows_);
-  if (!LargeEnough()) {
+  if (!large) {
     if (ending_) {
       if (from_scratch || resized || shown_change_ != screen.ChangeCount()) renderer_.EndOnSmallTerminal(screen, out);
       shown_change_ = screen.ChangeCount();
     } else if (from_scratch || resized) {
+      if (renderer_.HasAlternate()) modes::SetAlternate(true);  // before the bytes that enter it go
       renderer_.TooSmall(cols_, rows_, out);
     }
     if (from_scratch || resized) drawn_size_ = size;
@@ -232,6 +253,7 @@ void Terminal::Show(const Screen& screen, bool from_scratch) {
   if (out.empty()) return;
   bytes_written_.fetch_add(out.size(), std::memory_order_relaxed);
   writer_->Append(out);
+  if (!renderer_.OnAlternate()) modes::SetAlternate(false);  // the end on a small terminal left it
 }
 
 // How long a terminal may take to say where its cursor is; one that says

@@ -17,7 +17,12 @@
 //   any key to return to system", or the cleared screen with the
 //   function-key line) stays there for the user to see, with the cursor
 //   where the program left it. The Linux console has no alternate screen
-//   either.
+//   either. Only the notice of a terminal too small for the screen goes on
+//   the alternate screen, where the terminal keeps resizing (re-wrapping)
+//   its normal screen and history there as it would otherwise: the normal
+//   screen is left alone until the terminal is large enough again, and
+//   every way out leaves the alternate screen first (the give-back does,
+//   while the notice is on it).
 // - Raw mode: no echo, no line buffering, no signal keys (Ctrl+C arrives as
 //   a key), no flow control (Ctrl+S and Ctrl+Q are keys), CR kept as CR, no
 //   output processing (the renderer places everything itself). Modes are

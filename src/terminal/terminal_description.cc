@@ -1,5 +1,7 @@
 #include "terminal/terminal_description.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
 namespace quelbix {
@@ -26,6 +29,8 @@ constexpr std::size_t kLargestFile = 1 << 20;
 constexpr std::size_t kHardCopy = 7;   // boolean "hc"
 constexpr std::size_t kBce = 28;       // boolean "bce"
 constexpr std::size_t kCursorAddress = 10;  // string "cup"
+constexpr std::size_t kAlternateOn = 28;     // "smcup"
+constexpr std::size_t kAlternateOff = 40;    // "rmcup"
 constexpr std::size_t kKeypadLocal = 88;    // "rmkx"
 constexpr std::size_t kKeypadTransmit = 89;  // "smkx"
 
@@ -191,6 +196,8 @@ std::optional<TerminalDescription> ReadTerminfoFile(const std::string& path) {
   d.fills_erased = boolean(kBce);
   d.keypad_on = string_at(kKeypadTransmit);
   d.keypad_off = string_at(kKeypadLocal);
+  d.alternate_on = string_at(kAlternateOn);
+  d.alternate_off = string_at(kAlternateOff);
   for (const StandardKey& key : kStandardKeys) add_key(d, string_at(key.index), key.key);
   if (auto ext = ReadExtendedSection(data, table_at + static_cast<std::size_t>(table), number_size)) {
     if (auto reset = ext->String("Se")) d.cursor_style_reset = *reset;
@@ -264,6 +271,55 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
+namespace {
+
+// The parent of process `pid` and its name; 0 where it cannot be read.
+long ParentOf(long pid, std::string& name) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  std::ifstream file(path);
+  std::string line;
+  if (!std::getline(file, line)) return 0;
+  const std::size_t name_start = line.find('(');
+  const std::size_t name_end = line.rfind(')');
+  if (name_start == std::string::npos || name_end == std::string::npos || name_end < name_start) return 0;
+  name = line.substr(name_start + 1, name_end - name_start - 1);
+  std::istringstream rest(line.substr(name_end + 1));
+  char state = 0;
+  long parent = 0;
+  return rest >> state >> parent ? parent : 0;
+}
+
+}  // namespace
+
+// Terminals that resize their normal screen while the alternate one shows
+// as they would otherwise (re-wrapping it, moving rows between it and their
+// history, the cursor with them): VTE, tmux, kitty, alacritty, konsole, st.
+// xterm takes rows back from its history onto the alternate screen when it
+// grows there, and they are lost with it; mlterm loses rows of its history
+// there too; urxvt leaves the normal screen as it was re-wrapped to the
+// smaller width; GNU screen by default has no alternate screen at all.
+// There the notice stays on the normal screen, as it always did. The
+// nearest terminal among the program's forebears is the program's; with
+// none known (over ssh, say), its TERM says what it can.
+bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears) {
+  struct Known {
+    std::string_view name;  // as the process's name begins ("gnome-terminal-", cut to 15 characters)
+    bool alternate;
+  };
+  static constexpr Known kKnown[] = {
+      {"xterm", false}, {"urxvt", false}, {"rxvt", false}, {"screen", false}, {"SCREEN", false},
+      {"tmux", true}, {"xfce4-terminal", true}, {"gnome-terminal", true}, {"konsole", true}, {"kitty", true},
+      {"alacritty", true}, {"mlterm", false}, {"st", true}, {"stterm", true}, {"foot", true}, {"wezterm", true},
+  };
+  for (const std::string& name : forebears) {
+    if (name == "sshd") break;  // nothing to be known beyond it
+    for (const Known& known : kKnown)
+      if (known.name == "st" ? name == "st" : std::string_view(name).starts_with(known.name)) return known.alternate;
+  }
+  return !term.starts_with("rxvt") && !term.starts_with("screen");
+}
+
 TerminalDescription DescribeTerminal() {
   TerminalDescription d = DescribeTerminal(
       std::getenv("TERM"), TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
@@ -272,6 +328,18 @@ TerminalDescription DescribeTerminal() {
   const char* screen_session = std::getenv("STY");
   d.ask_cursor_shape = d.ask && !term.starts_with("screen") && !term.starts_with("linux") &&
                        (screen_session == nullptr || *screen_session == '\0');
+  // The names of the program's forebears, its parent first.
+  std::vector<std::string> forebears;
+  std::string name;
+  for (long pid = ParentOf(::getpid(), name); pid > 1 && forebears.size() < 64;) {
+    const long next = ParentOf(pid, name);
+    forebears.push_back(name);
+    pid = next;
+  }
+  if (!NoticeOnAlternateScreen(term, forebears)) {
+    d.alternate_on.clear();
+    d.alternate_off.clear();
+  }
   return d;
 }
 

@@ -20,11 +20,14 @@
 // - the cursor's colour ("Cs", "Cr", extended capabilities), so that the
 //   cursor shows in the program's colours on a light scheme too;
 // - the reset of the cursor's style (the extended capability "Se"), which
-//   brings back the terminal's own cursor shape.
+//   brings back the terminal's own cursor shape;
+// - the alternate screen ("smcup", "rmcup"), on which the notice of a
+//   terminal too small for the screen is shown.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/keys.h"
@@ -45,6 +48,11 @@ struct TerminalDescription {
   bool utf8 = false;             // the locale takes UTF-8 (not the description's, the environment's)
   std::string keypad_on;          // "smkx"; empty where the description has none
   std::string keypad_off;         // "rmkx"
+  // The alternate screen ("smcup", "rmcup"), where the notice of a terminal
+  // too small for the screen is shown; empty where there is none, and
+  // under GNU screen (see DescribeTerminal()).
+  std::string alternate_on;
+  std::string alternate_off;
   std::string cursor_colour;      // "Cs", with its one parameter ("%p1%s"): the colour
   std::string cursor_colour_reset;  // "Cr"
   // The keys the program uses, as the description names them (Insert,
@@ -77,6 +85,12 @@ TerminalDescription DescribeTerminal(const char* term, const std::vector<std::st
 // $TERM, looked up where the environment says, and whether the locale
 // takes UTF-8.
 TerminalDescription DescribeTerminal();
+
+// Whether the notice of a terminal too small for the screen goes on its
+// alternate screen, from its TERM and the names of the program's
+// forebears (its parent first): the nearest known terminal among them
+// decides (see DescribeTerminal()).
+bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears);
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

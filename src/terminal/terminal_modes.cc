@@ -43,6 +43,9 @@ struct Handoff {
   // among them.
   std::array<char, 128> restore{};
   std::size_t restore_size = 0;
+  std::atomic<bool> alternate{false};  // on the alternate screen: the give-back leaves it first
+  std::array<char, Renderer::kLongestGiveBack> leave_alternate{};
+  std::size_t leave_alternate_size = 0;
 };
 Handoff g_handoff;
 std::terminate_handler g_previous_terminate = nullptr;
@@ -51,6 +54,10 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
               std::atomic<unsigned>::is_always_lock_free);
 static_assert(Renderer::kRestoreModes.size() + 3 * Renderer::kLongestGiveBack + kCursorBelow.size() <=
               std::tuple_size_v<decltype(g_handoff.restore)>);
+// All of a give-back: the way back from the alternate screen, the modes,
+// the cursor below.
+constexpr std::size_t kGiveBackSize =
+    std::tuple_size_v<decltype(g_handoff.leave_alternate)> + std::tuple_size_v<decltype(g_handoff.restore)>;
 
 long long NowMs() {
   timespec now{};
@@ -173,6 +180,15 @@ bool HoldsTheGroup(pid_t parent, pid_t group, pid_t session) {
 
 }  // namespace
 
+void SetLeaveAlternate(std::string_view leave) {
+  g_handoff.alternate = false;
+  g_handoff.leave_alternate_size = leave.copy(g_handoff.leave_alternate.data(), g_handoff.leave_alternate.size());
+}
+
+void SetAlternate(bool on) { g_handoff.alternate = on && g_handoff.leave_alternate_size > 0; }
+
+bool OnAlternate() { return g_handoff.alternate.load(); }
+
 void SetRestore(std::string_view restore) {
   // A crash meanwhile gives back none of it rather than a part.
   g_handoff.restore_size = 0;
@@ -231,17 +247,26 @@ void TakeRaw() {
 void GiveBack(bool cursor_below, int wait_ms) {
   if (!g_handoff.raw.exchange(false)) return;
   int saved_errno = errno;
+  // Left by this give-back, whatever the terminal takes of it.
+  const bool alternate = g_handoff.alternate.exchange(false);
   if (InForeground()) {
-    std::size_t size = g_handoff.restore_size;
+    std::array<char, kGiveBackSize> bytes;
+    std::size_t size = 0;
+    if (alternate) {
+      std::memcpy(bytes.data(), g_handoff.leave_alternate.data(), g_handoff.leave_alternate_size);
+      size = g_handoff.leave_alternate_size;
+    }
+    std::memcpy(bytes.data() + size, g_handoff.restore.data(), g_handoff.restore_size);
+    size += g_handoff.restore_size;
     if (cursor_below) {
-      kCursorBelow.copy(g_handoff.restore.data() + size, kCursorBelow.size());
+      kCursorBelow.copy(bytes.data() + size, kCursorBelow.size());
       size += kCursorBelow.size();
     }
     // A terminal that has not taken in what it was sent loses it: the
     // give-back comes last, in its place.
-    if (!WriteBefore(g_handoff.out, g_handoff.restore.data(), size, NowMs() + wait_ms)) {
+    if (!WriteBefore(g_handoff.out, bytes.data(), size, NowMs() + wait_ms)) {
       ::tcflush(g_handoff.out, TCOFLUSH);
-      WriteBefore(g_handoff.out, g_handoff.restore.data(), size, NowMs() + 10);
+      WriteBefore(g_handoff.out, bytes.data(), size, NowMs() + 10);
     }
     // At once: the terminal's driver has done its part on the bytes it
     // holds, and waiting for a terminal that reads nothing would hold the

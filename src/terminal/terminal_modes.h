@@ -31,6 +31,15 @@ bool Open(int in, int out, int wake, std::string_view restore);
 // The bytes that give the terminal its modes back, from now on (once the
 // terminal has told what to give back).
 void SetRestore(std::string_view restore);
+// The bytes that leave the terminal's alternate screen (set before the
+// threads start), and whether the terminal is on it: set before the bytes
+// that enter it are handed to the writer, cleared once those that leave
+// it are. While it is set, the give-back leaves it first.
+void SetLeaveAlternate(std::string_view leave);
+void SetAlternate(bool on);
+// Whether the give-back is still to leave the alternate screen (a suspend's
+// give-back left it).
+bool OnAlternate();
 // Gives back the handlers the program had; the modes must be given back
 // first.
 void Close();
@@ -38,8 +47,9 @@ void Close();
 // Raw mode again (after a continue), with the modes given back when the
 // program next ends or suspends.
 void TakeRaw();
-// Gives the terminal its modes back, once after each TakeRaw: the bytes
-// (then, if `cursor_below`, the cursor to the start of row 25), waiting at
+// Gives the terminal its modes back, once after each TakeRaw: the way back
+// from the alternate screen if the terminal is on it, the bytes (then, if
+// `cursor_below`, the cursor to the start of row 25), waiting at
 // most `wait_ms` for the terminal to take them (what it does not take is
 // dropped), then the modes, at once. Nothing is written, nor changed, while
 // another process group owns the terminal. Async-signal-safe.

@@ -65,14 +65,16 @@ if wait_menu && type_session; then
 fi
 keys 5 Enter
 
-# The same, with resizes: at the menu (shrunk and back, grown and back), at
-# the prompt after the table (shrunk to 18 rows and back: tmux re-wraps its
-# rows at a narrower width, which no program can follow), in the middle of
-# a long table (grown and back). The terminal's own resizing of its history
-# (tmux and GNU screen move rows into it when they shrink and take them back
-# when they grow) must leave every row once, in order, and no menu row but
-# the screen's.
-LONG_TABLE=3000
+# The same, with resizes: at the menu (shrunk and back, narrowed to 60x20
+# and back, in tmux also grown and back), at the prompt after the table
+# (shrunk to 18 rows and back, and to 70x18 and back), in the middle of a
+# long table (shrunk to 18 rows, in tmux to 70x18, while the table waits,
+# then grown and back). The terminal's own resizing of its history (tmux and
+# GNU screen move rows into it when they shrink and take them back when
+# they grow; tmux re-wraps its rows, history and screen, at a narrower
+# width, and back, while the notice shows on its alternate screen) must
+# leave every row once, in order, and no menu row but the screen's.
+LONG_TABLE=20000
 resize() { "${TMUX_CMD[@]}" resize-window -t "$SCENARIO" -x "$1" -y "$2"; sleep 0.3; }
 type_resized_session() {
   local entry
@@ -80,14 +82,21 @@ type_resized_session() {
   # (GNU screen, shrinking, moves its top rows into its history even where
   # its cursor would stay on the screen: the menu's, grown and shrunk back.)
   [ "$SCENARIO" = screen-resized ] || { resize 100 30; resize 80 25; }
+  # Narrower than the screen: tmux re-wraps its rows, history and screen.
+  resize 60 20; resize 80 25
   wait_menu || return 1
   for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do keys -l "$entry"; keys Enter; sleep 0.05; done
   wait_line "Try another set of data (Y/N) >" || return 1
-  resize 80 18; resize 80 25
+  resize 80 18; resize 80 25; resize 70 18; resize 80 25
   for entry in y 1 1 "$LONG_TABLE" 1 n n n n n n; do keys -l "$entry"; keys Enter; sleep 0.05; done
   wait_line "Interest rate (%) =" || return 1
   keys 0 Enter
   sleep 0.1
+  # Smaller in the middle of the table, which waits, then larger: in tmux
+  # narrower too (GNU screen narrowed there leaves some rows twice in its
+  # history, a limit the manual names).
+  if [ "$SCENARIO" = screen-resized ]; then resize 80 18; else resize 70 18; fi
+  sleep 0.5; resize 80 25
   resize 100 30; resize 80 25
   wait_line "Try another set of data (Y/N) >" || return 1
   for entry in n  4 100 n n n n n 100 n; do keys -l "$entry"; keys Enter; sleep 0.05; done
@@ -109,7 +118,7 @@ check_resized_transcript() {
   [ "$got" = "$want" ] || { fail "the table rows and screens are not each once in order"; diff <(echo "$want") <(echo "$got") | head -20; }
 }
 # A history large enough for the long table, for the panes made from here on.
-"${TMUX_CMD[@]}" set-option -g history-limit 20000 2>/dev/null || fail "no tmux server to set the history's size"
+"${TMUX_CMD[@]}" set-option -g history-limit 30000 2>/dev/null || fail "no tmux server to set the history's size"
 
 SCENARIO=tmux-resized
 "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$BIN; exec tail -f /dev/null"
@@ -118,12 +127,14 @@ wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; chec
 keys 5 Enter
 
 SCENARIO=screen-resized
-printf 'startup_message off\ndefutf8 on\ndefscrollback 20000\n' > "$WORK/screenrc-resized"
+printf 'startup_message off\ndefutf8 on\ndefscrollback 30000\n' > "$WORK/screenrc-resized"
 "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 \
   "SCREENDIR=$SCREENDIR screen -c $WORK/screenrc-resized -S resized -T screen $BIN; exec tail -f /dev/null"
 if wait_menu && type_resized_session; then
   SCREENDIR="$WORK/screens" command screen -S resized -X hardcopy -h "$WORK/screen-resized.txt"
-  wait_file "$WORK/screen-resized.txt" "no hardcopy from GNU screen" && check_resized_transcript "$WORK/screen-resized.txt"
+  wait_file "$WORK/screen-resized.txt" "no hardcopy from GNU screen" &&
+    wait_until "GNU screen's hardcopy never came whole" grep -qF -- "$CHOICE_PROMPT" "$WORK/screen-resized.txt" &&
+    check_resized_transcript "$WORK/screen-resized.txt"
 fi
 keys 5 Enter
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The session's transcript in a real xterm (under an Xvfb of the script's
 # own) after resizes: at a prompt after a table (shrunk below 80x25 and
-# back), in the middle of a long table (grown to 100x30 and back), at the
-# menu (shrunk and back, grown and back). xterm takes rows back from its
-# history when it grows and moves rows into it when it shrinks; its whole
-# history, dumped as text by its print-everything action, must still hold
-# every row of the session once, in order, and no row of the menu.
+# back), in the middle of a long table (grown to 100x30 and back, shrunk
+# to 70x18 and back), at the menu (shrunk and back, grown and back). xterm
+# takes rows back from its history when it grows and moves rows into it
+# when it shrinks (and loses those it takes back while its alternate
+# screen shows: the notice stays on its normal screen); its whole history,
+# dumped as text by its print-everything action, must still hold every row
+# of the session once, in order, and no row of the menu.
 #
 # Usage: xterm_e2e.sh path/to/quelbix [rows of the long table] (see lib.sh;
 # skipped where Xvfb, xterm or xdotool is missing)
@@ -75,6 +77,8 @@ wait_shows "Interest rate (%) ="
 type_keys 0
 sleep 0.3
 resize 100 30; resize 80 25
+# Then shrunk below 80x25 (the table waits) and back.
+resize 70 18; sleep 0.5; resize 80 25
 wait_shows "Try another set of data (Y/N) >"
 type_keys n
 wait_shows "Type choice:"

@@ -1,6 +1,7 @@
 #include "support/child.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -25,5 +26,14 @@ ChildEnd WaitOrKill(pid_t child, std::chrono::milliseconds deadline) {
   }
   return end;
 }
+
+// The thread's name, the main thread's being the process's: tests run on
+// the main thread.
+NamedAs::NamedAs(const char* name) {
+  ::prctl(PR_GET_NAME, saved_);
+  ::prctl(PR_SET_NAME, name);
+}
+
+NamedAs::~NamedAs() { ::prctl(PR_SET_NAME, saved_); }
 
 }  // namespace quelbix::test

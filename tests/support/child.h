@@ -17,4 +17,17 @@ struct ChildEnd {
 // SIGKILL and reaps it.
 ChildEnd WaitOrKill(pid_t child, std::chrono::milliseconds deadline);
 
+// The test's process named `name` for as long as it lives (the program
+// looks at its forebears' names to know its terminal: "kitty", "xterm").
+class NamedAs {
+ public:
+  explicit NamedAs(const char* name);
+  ~NamedAs();
+  NamedAs(const NamedAs&) = delete;
+  NamedAs& operator=(const NamedAs&) = delete;
+
+ private:
+  char saved_[17] = {};
+};
+
 }  // namespace quelbix::test

@@ -131,7 +131,7 @@ void VtInterpreter::LineFeed() {
 }
 
 void VtInterpreter::ScrollUp() {
-  if (top_ == 1 && bottom_ == rows_) {
+  if (top_ == 1 && bottom_ == rows_ && !alternate_) {
     history_.push_back(RowText(1));
     history_colours_.push_back(RowColours(1));
   }
@@ -219,6 +219,33 @@ void VtInterpreter::Csi(char final_byte) {
         cursor_visible_ = on;
       } else if (mode == 6 && !on) {
         // origin mode off: positions count from the top of the screen
+      } else if (mode == 1049) {
+        // The alternate screen, blank, the cursor saved; its rows never
+        // reach the history. Entered twice or left when not on it is a
+        // fault.
+        if (on == alternate_) {
+          Error(on ? "alternate screen entered twice" : "alternate screen left when not on it");
+          continue;
+        }
+        if (on) {
+          saved_row_ = row_;
+          saved_col_ = col_;
+          saved_fg_ = fg_;
+          saved_bg_ = bg_;
+        }
+        std::swap(cells_, other_cells_);
+        std::swap(first_, other_first_);
+        if (on) {
+          cells_.assign(other_cells_.size(), Cell{});
+          first_ = 0;
+        } else {
+          row_ = saved_row_;
+          col_ = saved_col_;
+          fg_ = saved_fg_;
+          bg_ = saved_bg_;
+        }
+        alternate_ = on;
+        wrap_pending_ = false;
       } else {
         error();
       }

@@ -60,6 +60,8 @@ class VtInterpreter {
   // Characters written while the cursor was visible (a frame should hide it).
   int PrintsWithCursorShown() const { return visible_prints_; }
   const std::vector<std::string>& Errors() const { return errors_; }
+  // On the alternate screen (ESC [ ? 1049 h, left by ESC [ ? 1049 l).
+  bool OnAlternate() const { return alternate_; }
 
  private:
   // The rows are a ring: the whole screen scrolls by moving its first row.
@@ -80,6 +82,9 @@ class VtInterpreter {
   bool bce_;
   std::vector<Cell> cells_;
   int first_ = 0;  // where row 1 is in cells_
+  bool alternate_ = false;
+  std::vector<Cell> other_cells_;  // the screen not shown (normal or alternate)
+  int other_first_ = 0;
   int row_ = 1;
   int col_ = 1;
   bool wrap_pending_ = false;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "terminal/renderer.h"
@@ -39,7 +40,9 @@ constexpr char kDescriptions[] =
     "\tcup=\\E[%i%p1%d;%p2%dH, Ss=\\E[%p1%d q, Se=\\E[6 q,\n"
     "\tCs=\\E]12;%p1%s\\007, Cr=\\E]112\\007, smkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>,\n"
     "qx-plain|a terminal without any,\n"
-    "\tcup=\\E[%i%p1%d;%p2%dH,\n";
+    "\tcup=\\E[%i%p1%d;%p2%dH,\n"
+    "qx-alt|a terminal with an alternate screen,\n"
+    "\tcup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n";
 
 // How the test's terminal answers the start-up questions.
 enum class Answers { kNone, kAttributesOnly, kAll };
@@ -221,6 +224,82 @@ TEST(TerminalModes, SetFromTheDescriptionAndTheAnswersAndGivenBackAtEveryWayOut)
           EXPECT_LT(e.to_menu.count(), 2000);
         }
       }
+    }
+  }
+}
+
+// The terminal shrunk to 60x20 at the menu, then every way out while the
+// notice shows (F1's options only come once it is large enough again, and
+// so does the menu grown back): where the description has an alternate
+// screen and the terminal keeps its normal screen there (a terminal named
+// "kitty"), the notice is on it, entered once and left once, before the
+// give-back, which comes last. Without one, or in xterm (which loses rows
+// of its history there), the alternate screen is never entered.
+TEST(TerminalModes, TheNoticeOnTheAlternateScreenLeftOnceAtEveryWayOut) {
+  const CompiledDescriptions db(kDescriptions);
+  if (!db.ok()) GTEST_SKIP() << "tic is missing";
+  const std::string on = "\x1b[?1049h";
+  const std::string off = "\x1b[?1049l";
+  enum class Way { kChoice5, kGrownThenChoice5, kOption3, kCtrlC, kSigterm };
+  for (const auto& [term, parent, alternate] : {std::tuple{"qx-plain", "kitty", false}, std::tuple{"qx-alt", "kitty", true}, std::tuple{"qx-alt", "xterm", false},
+                                               std::tuple{"qx-plain", "kitty", false}}) {
+    const NamedAs named(parent);
+    for (const auto& [way, name] : {std::pair{Way::kChoice5, "choice 5"}, std::pair{Way::kGrownThenChoice5, "grown, choice 5"},
+                                    std::pair{Way::kOption3, "F1 option 3"}, std::pair{Way::kCtrlC, "Ctrl+C"},
+                                    std::pair{Way::kSigterm, "SIGTERM"}}) {
+      SCOPED_TRACE(std::string(term) + " in " + parent + ", " + name);
+      Pty pty;
+      ASSERT_TRUE(pty.Open());
+      const pid_t child = StartProgram(pty, {"TERM=" + std::string(term), "TERMINFO=" + db.folder()});
+      std::string out;
+      ASSERT_TRUE(pty.ReadOnUntil(out, "\x1b[c"));
+      pty.Type(kAttributes);
+      ASSERT_TRUE(pty.ReadOnUntil(out, "Type choice:"));
+      const std::size_t menu_at = out.size();
+      pty.Resize(60, 20);
+      EXPECT_TRUE(pty.ReadOnUntil(out, "Please enlarge"));
+      switch (way) {
+        case Way::kChoice5: pty.Type("5\r"); break;
+        case Way::kGrownThenChoice5:
+          pty.Resize(80, 25);
+          EXPECT_TRUE(pty.ReadOnUntil(out, "\x1b[6n"));
+          pty.Type("\x1b[19;30R");  // where the cursor was
+          ::usleep(100'000);
+          pty.Type("5\r");
+          break;
+        case Way::kOption3:
+          pty.Type("\x1bOP\r");
+          ::usleep(100'000);
+          pty.Resize(80, 25);
+          if (pty.ReadOnUntil(out, texts::kOptionsPrompt)) pty.Type("3\r");
+          break;
+        case Way::kCtrlC:
+          pty.Type("\x03");
+          if (pty.ReadOnUntil(out, kHitAnyKey)) pty.Type("x");
+          break;
+        case Way::kSigterm: ::kill(child, SIGTERM); break;
+      }
+      out += pty.ReadUntil([](const std::string&) { return false; });  // to the end
+      const ChildEnd end = WaitOrKill(child, std::chrono::seconds(5));
+      const std::string after_menu = out.substr(menu_at);
+      ASSERT_TRUE(end.in_time) << "the program did not end: " << Printable(after_menu);
+      if (!alternate) {
+        EXPECT_EQ(Count(out, "\x1b[?1049"), 0u) << Printable(after_menu);
+        continue;
+      }
+      EXPECT_EQ(Count(out, on), 1u) << Printable(after_menu);
+      EXPECT_EQ(Count(out, off), 1u) << Printable(after_menu);
+      EXPECT_LT(after_menu.find(on), after_menu.find("Please enlarge")) << "the notice on the alternate screen";
+      EXPECT_LT(out.find(on), out.find(off));
+      if (way == Way::kGrownThenChoice5 || way == Way::kOption3) {
+        EXPECT_LT(after_menu.find(off), after_menu.find("\x1b[6n")) << "where the text went, asked on the normal screen";
+      }
+      const std::string give_back(Renderer::kRestoreModes);
+      const std::size_t at = out.rfind(give_back);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_LT(out.find(off), at) << "left before the give-back";
+      const std::string last = out.substr(at + give_back.size());
+      EXPECT_TRUE(last.empty() || last == "\x1b[25;1H\x1b[K") << Printable(last);
     }
   }
 }

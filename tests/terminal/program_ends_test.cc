@@ -43,7 +43,8 @@ using Clock = std::chrono::steady_clock;
 
 // A terminal that places the cursor and resets its cursor's shape by a
 // sequence the program sends for nothing else.
-constexpr char kDescription[] = "qx-ends|a terminal for the ends,\n\tcup=\\E[%i%p1%d;%p2%dH, Se=\\E[6 q, bce,\n";
+constexpr char kDescription[] =
+    "qx-ends|a terminal for the ends,\n\tcup=\\E[%i%p1%d;%p2%dH, Se=\\E[6 q, bce, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n";
 constexpr std::string_view kCursorBelow = "\x1b[25;1H\x1b[K";
 // A table of 100,000 rows.
 const std::string kTable =
@@ -289,6 +290,13 @@ class UnderBash : public ProgramEnds {
   }
   // Reads on from `from` until the shell's prompt is back after `marker`.
   std::size_t Mark() const { return got_.size(); }
+  // Reads on until `text` comes after what came so far.
+  bool ReadOnUntilNew(std::string_view text) {
+    std::string since;
+    const bool found = pty_.ReadOnUntil(since, text, 10);
+    got_ += since;
+    return found;
+  }
   // The program left, by choice 5 from the menu, and the shell's modes are
   // those it had.
   void EndAtTheMenu() {
@@ -336,6 +344,63 @@ TEST_F(UnderBash, CtrlZThenBgThenFg) {
   EXPECT_EQ(redraws, 1u) << "redraws after fg";
   std::printf("bytes after fg to the end of the table: %zu, redraws %zu\n", got_.size() - before_fg, redraws);
   EndAtTheMenu();
+}
+
+// Ctrl+Z while the notice of a small terminal shows on the alternate
+// screen (in a terminal that keeps its normal screen there): the give-back
+// leaves it first, once; after fg the notice is on it again, and left once
+// the terminal is large enough.
+TEST_F(UnderBash, CtrlZWhileTheNoticeShowsOnTheAlternateScreen) {
+  const std::string on = "\x1b[?1049h";
+  const std::string off = "\x1b[?1049l";
+  auto count = [this](std::string_view what, std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t at = got_.find(what, from); at != std::string::npos; at = got_.find(what, at + 1)) ++n;
+    return n;
+  };
+  // (The program, started before, found its forebears named otherwise:
+  // started again, in a "kitty".)
+  pty_.Type("5\r");
+  for (int i = 0; i < 200 && ProgramPid() != 0; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(ProgramPid(), 0) << "the program did not end";
+  ReadFor(pty_, got_, 200ms);
+  const NamedAs named("kitty");
+  std::string command;
+  for (const std::string& word : ProgramWords()) command += word + " ";
+  pty_.Type(command + "\r");
+  std::string again;
+  ASSERT_TRUE(pty_.ReadOnUntil(again, Trimmed(kChoicePrompt), 10));
+  got_ += again;
+  program_ = ProgramPid();
+  const std::size_t before_small = Mark();
+  pty_.Resize(60, 20);
+  ASSERT_TRUE(ReadOnUntilNew("Please enlarge"));
+  EXPECT_EQ(count(on, before_small), 1u);
+  const std::size_t before_stop = Mark();
+  pty_.Type("\x1a");
+  UntilState(program_, 'T', 2000ms);
+  ASSERT_EQ(State(program_), 'T');
+  ReadFor(pty_, got_, 300ms);
+  EXPECT_EQ(count(off, before_stop), 1u) << testing::PrintToString(got_.substr(before_stop));
+  const std::size_t give_back = got_.find(GivenBack("\x1b[6 q"), before_stop);
+  ASSERT_NE(give_back, std::string::npos);
+  EXPECT_LT(got_.find(off, before_stop), give_back) << "left before the give-back";
+  EXPECT_EQ(count(on, before_stop), 0u);
+  const std::size_t before_fg = Mark();
+  pty_.Type("fg\r");
+  ASSERT_TRUE(ReadOnUntilNew("Please enlarge"));
+  EXPECT_EQ(count(on, before_fg), 1u) << "the notice on the alternate screen again";
+  EXPECT_EQ(count(off, before_fg), 0u);
+  const std::size_t before_grow = Mark();
+  pty_.Resize(80, 25);
+  ASSERT_TRUE(ReadOnUntilNew(Trimmed(kChoicePrompt)));
+  EXPECT_EQ(count(off, before_grow), 1u);
+  EXPECT_EQ(count(on, before_grow), 0u);
+  pty_.Type("5\r");
+  for (int i = 0; i < 200 && ProgramPid() != 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(ProgramPid(), 0) << "the program did not end";
+  ReadFor(pty_, got_, 200ms);
+  EXPECT_EQ(count(off, before_grow), 1u) << "left once";
 }
 
 // Stopped and continued from outside while the shell owns the terminal:

@@ -581,6 +581,90 @@ TEST(RendererTest, NoticeOnASmallTerminalThenEverythingOnceLargeEnough) {
   }
 }
 
+// With an alternate screen the notice goes there, entered once however
+// often the size changes, so that the normal screen and its history are
+// left as they were; the way back puts the cursor where it was; the end on
+// a small terminal leaves it first. Otherwise the same bytes without it.
+TEST(RendererTest, TheNoticeOnTheAlternateScreenLeavesTheNormalOneAlone) {
+  const std::string on = "\x1b[?1049h";
+  const std::string off = "\x1b[?1049l";
+  for (const Term& t : {kBce, kNoBce}) {
+    SCOPED_TRACE(t.Name());
+    Screen s;
+    for (int n = 1; n <= 40; ++n) {
+      Write(s, "Row " + std::to_string(n));
+      s.LineEnd();
+    }
+    Renderer alt(t.utf8, t.bce);
+    alt.SetModes({.keypad_on = "", .cursor_colour = "", .shapes = true, .alternate_on = on, .alternate_off = off});
+    Renderer plain(t.utf8, t.bce);
+    VtInterpreter vt(25, 80, '#', t.bce);
+    std::string a, p;
+    auto step = [&](auto&& draw) {
+      a.clear();
+      p.clear();
+      draw(alt, a);
+      draw(plain, p);
+    };
+    step([&](Renderer& r, std::string& out) { r.Present(s, out); });
+    EXPECT_EQ(a, p) << "the same while the terminal is large enough";
+    vt.Feed(a);
+    const std::vector<std::string> history = vt.History();
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 25; ++row) rows.push_back(vt.RowText(row));
+    const int cursor_row = vt.CursorRow();
+    const int cursor_col = vt.CursorCol();
+
+    step([&](Renderer& r, std::string& out) {
+      r.SetTerminalSize(60, 20);
+      r.TooSmall(60, 20, out);
+    });
+    EXPECT_EQ(a, on + p);
+    EXPECT_TRUE(alt.OnAlternate());
+    EXPECT_FALSE(plain.OnAlternate());
+    vt.Feed(a);
+    EXPECT_TRUE(vt.OnAlternate());
+    step([&](Renderer& r, std::string& out) {
+      r.SetTerminalSize(70, 18);
+      r.TooSmall(70, 18, out);
+    });
+    EXPECT_EQ(a, p) << "entered once";
+    vt.Feed(a);
+
+    a.clear();
+    alt.SetTerminalSize(80, 25);
+    alt.LeaveAlternate(a);
+    EXPECT_EQ(a, off);
+    EXPECT_FALSE(alt.OnAlternate());
+    EXPECT_EQ(alt.CursorRow(), cursor_row);
+    vt.Feed(a);
+    EXPECT_FALSE(vt.OnAlternate());
+    EXPECT_EQ(vt.History(), history);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(vt.RowText(row), rows[static_cast<std::size_t>(row - 1)]) << row;
+    EXPECT_EQ(vt.CursorRow(), cursor_row);
+    EXPECT_EQ(vt.CursorCol(), cursor_col);
+    a.clear();
+    alt.LeaveAlternate(a);
+    EXPECT_EQ(a, "") << "left once";
+    PresentInto(alt, s, vt);
+    EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(vt.History(), history);
+    ExpectShows(vt, s, t);
+
+    // The end while the notice shows: the normal screen first.
+    step([&](Renderer& r, std::string& out) {
+      r.SetTerminalSize(60, 20);
+      r.TooSmall(60, 20, out);
+    });
+    step([&](Renderer& r, std::string& out) {
+      r.StartEnding();
+      r.EndOnSmallTerminal(s, out);
+    });
+    EXPECT_EQ(a, off + p);
+    EXPECT_FALSE(alt.OnAlternate());
+  }
+}
+
 TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
   Screen s = MenuScreen();
   s.SetInsertCursor(true);

@@ -267,6 +267,51 @@ TEST(TerminalDescription, KeysKeypadAndCursorColour) {
   EXPECT_FALSE(TerminalDescription{}.ask) << "a description of a test's own is not asked";
 }
 
+// The alternate screen as the description names it, and whether the notice
+// goes there: the nearest known terminal among the program's forebears
+// decides, else the TERM.
+TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
+  const test::CompiledDescriptions db(
+      "qx-alt|alternate screen,\n\tcup=\\E[%i%p1%d;%p2%dH, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+      "qx-none|none,\n\tcup=\\E[%i%p1%d;%p2%dH,\n");
+  if (!db.ok()) GTEST_SKIP() << "tic is missing";
+  const TerminalDescription alt = DescribeTerminal("qx-alt", {db.folder()});
+  EXPECT_EQ(alt.alternate_on, "\x1b[?1049h");
+  EXPECT_EQ(alt.alternate_off, "\x1b[?1049l");
+  const TerminalDescription none = DescribeTerminal("qx-none", {db.folder()});
+  EXPECT_EQ(none.alternate_on, "");
+  EXPECT_EQ(none.alternate_off, "");
+
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* term;
+    Names forebears;
+    bool alternate;
+  } cases[] = {
+      {"xterm-256color", {"bash", "xterm"}, false},
+      {"rxvt-unicode-256color", {"bash", "urxvt"}, false},
+      {"screen", {"screen", "tmux: server", "bash", "xterm"}, false},  // GNU screen inside tmux
+      {"screen", {"bash", "tmux: server"}, true},                      // tmux, its TERM GNU screen's
+      {"tmux-256color", {"bash", "tmux: server", "bash", "xterm"}, true},
+      {"xterm-256color", {"bash", "xfce4-terminal"}, true},
+      {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true},
+      {"xterm-256color", {"bash", "konsole", "bash", "xterm"}, true},  // konsole started from an xterm
+      {"xterm-kitty", {"bash", "kitty"}, true},
+      {"mlterm", {"bash", "mlterm"}, false},
+      {"st-256color", {"st"}, true},
+      {"xterm-256color", {"bash", "stunnel", "xterm"}, false},  // "st" only by its whole name
+      {"xterm-256color", {"bash", "sshd", "xterm"}, true},      // over ssh: its TERM alone
+      {"screen", {"bash", "sshd"}, false},
+      {"rxvt-unicode", {}, false},
+      {"xterm", {}, true},
+  };
+  for (const auto& c : cases) {
+    std::string names;
+    for (const std::string& name : c.forebears) names += " " + name;
+    EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears), c.alternate) << c.term << ":" << names;
+  }
+}
+
 TEST(TerminfoFolders, TheLibrarysOrder) {
   using Folders = std::vector<std::string>;
   const Folders system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"};
