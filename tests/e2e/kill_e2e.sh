@@ -35,7 +35,7 @@ for script in "${scripts[@]}"; do
   delay=$((RANDOM % 300))  # (the shortest script runs for less than a second)
   sleep "$((delay / 1000)).$(printf '%03d' $((delay % 1000)))"
   if ! kill -KILL "$pid" 2>/dev/null; then
-    fail "ended by itself before it was killed: $(tail -3 "$WORK/$SCENARIO.log" | tr "\n" " ")"
+    fail "ended by itself before it was killed: $(tail -12 "$WORK/$SCENARIO.log" | tr "\n" " ")"
   fi
   wait "$pid" 2>/dev/null
   sleep 1
