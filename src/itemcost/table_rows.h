@@ -56,8 +56,10 @@ class SweptValues {
 // ahead of the row being written, so that the thread writing the rows
 // never waits for the powers of the model, unless a row takes longer to
 // compute than the rows before it take to write. (A short table is not
-// worth the hand-over; where no thread can be started, or it serves another
-// table, Next goes on working out each row itself.) The thread is the
+// worth the hand-over: 4096 rows are worked out in a few milliseconds,
+// before the terminal's speed could show, and the hand-over costs a table
+// of a few hundred rows more than it saves. Where no thread can be started,
+// or it serves another table, Next goes on working out each row itself.) The thread is the
 // program's one table thread, started by the first table that needs it and
 // kept for the next.
 //
@@ -71,7 +73,7 @@ class SweptValues {
 // loop, and waits until it has stopped.
 class UnitCostsAhead {
  public:
-  static constexpr std::uint64_t kRowsInLine = 256;
+  static constexpr std::uint64_t kRowsInLine = 4096;
 
   UnitCostsAhead(const WorkingValues& start, const SweepSetting& sweep, std::uint64_t rows_in_line = kRowsInLine);
   UnitCostsAhead(const UnitCostsAhead&) = delete;

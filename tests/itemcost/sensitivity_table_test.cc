@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "itemcost/example_values.h"
+#include "itemcost/table_rows.h"
 #include "itemcost/unit_cost.h"
 #include "shell/number_format.h"
 #include "support/dialogue.h"
@@ -386,11 +387,11 @@ TEST(SensitivityTable, TheOptionsInALongRowLeaveItAtOnce) {
 TEST(SensitivityTable, ALongTableEndsWithTheModelsRowsInOrder) {
   for (float interest : {0.0f, 1.0f}) {
     WorkingValues v = DiscountedExample();
-    v.ProductionRate = 100;
+    v.ProductionRate = 1000;
     v.InterestRatePercent = interest;
-    const Table t = RunTable(v, kUnits, {"20000", "23000", "10"});
+    const Table t = RunTable(v, kUnits, {"20000", "70000", "10"});
     std::vector<std::string> rows;
-    for (int units = 20000; units <= 23000; units += 10) {
+    for (int units = 20000; units <= 70000; units += 10) {
       WorkingValues row = v;
       row.UnitsToProduce = static_cast<float>(units);
       const Figure cost = ComputeUnitCost({row.UnitsToProduce, row.ProductionRate, row.FirstUnitHours,
@@ -400,6 +401,7 @@ TEST(SensitivityTable, ALongTableEndsWithTheModelsRowsInOrder) {
       rows.push_back("Number of units = " + PictureText("########", row.UnitsToProduce) +
                      "          Unit cost = " + PictureText("#####.##", cost.value));
     }
+    ASSERT_GT(rows.size(), UnitCostsAhead::kRowsInLine);
     ExpectTable(t.screen, rows);
   }
 }
