@@ -210,6 +210,27 @@ wait_menu() {
 }
 
 # The script's last word: its status from the failures counted.
+# check_resized_session FILE MENUS: the history and screen in FILE hold the
+# session of a run with resizes (a fit, a 40-row table, a long table of
+# LONG_TABLE rows, a make-or-buy): each screen and table row once and in
+# order, never the notice of a small terminal, and the main menu MENUS
+# times (1: the one on the screen; 0: the program has ended).
+check_resized_session() {
+  local file=$1 menus=$2 want got text
+  count() { grep -cF -- "$1" "$file"; }
+  [ "$(count "Type choice:")" = "$menus" ] || fail "menus in the history: $(count "Type choice:") (not $menus)"
+  [ "$(count "Q U E L B I X")" = "$menus" ] || fail "menu titles in the history: $(count "Q U E L B I X") (not $menus)"
+  [ "$(count "Please enlarge")" = 0 ] || fail "the notice in the history: $(count "Please enlarge")"
+  for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" "Conclusion:"; do
+    [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
+  done
+  want=$(printf 'MPF Determination From Empirical Data\n'
+         for n in $(seq 1 40) $(seq 1 "$LONG_TABLE"); do printf 'Number of units = %8d\n' "$n"; done
+         printf "Comparison of 'Manufacture' and 'Purchase' Options\n")
+  got=$(grep -oE "MPF Determination From Empirical Data|Number of units = +[0-9]+|Comparison of 'Manufacture' and 'Purchase' Options" "$file")
+  [ "$got" = "$want" ] || { fail "the table rows and screens are not each once in order"; diff <(echo "$want") <(echo "$got") | head -20; }
+}
+
 e2e_finish() {
   if [ $failures -ne 0 ]; then
     echo "$failures failure(s)"

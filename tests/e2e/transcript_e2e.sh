@@ -102,28 +102,13 @@ type_resized_session() {
   for entry in n  4 100 n n n n n 100 n; do keys -l "$entry"; keys Enter; sleep 0.05; done
   wait_menu
 }
-check_resized_transcript() {
-  local file=$1 want got text
-  count() { grep -cF -- "$1" "$file"; }
-  [ "$(count "Type choice:")" = 1 ] || fail "menus in the scrollback: $(count "Type choice:") (the screen's one only)"
-  [ "$(count "Q U E L B I X")" = 1 ] || fail "menu titles in the scrollback: $(count "Q U E L B I X") (the screen's one only)"
-  [ "$(count "Please enlarge")" = 0 ] || fail "the notice in the scrollback: $(count "Please enlarge")"
-  for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" "Conclusion:"; do
-    [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
-  done
-  want=$(printf 'MPF Determination From Empirical Data\n'
-         for n in $(seq 1 40) $(seq 1 "$LONG_TABLE"); do printf 'Number of units = %8d\n' "$n"; done
-         printf "Comparison of 'Manufacture' and 'Purchase' Options\n")
-  got=$(grep -oE "MPF Determination From Empirical Data|Number of units = +[0-9]+|Comparison of 'Manufacture' and 'Purchase' Options" "$file")
-  [ "$got" = "$want" ] || { fail "the table rows and screens are not each once in order"; diff <(echo "$want") <(echo "$got") | head -20; }
-}
 # A history large enough for the long table, for the panes made from here on.
 "${TMUX_CMD[@]}" set-option -g history-limit 30000 2>/dev/null || fail "no tmux server to set the history's size"
 
 SCENARIO=tmux-resized
 "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$BIN; exec tail -f /dev/null"
 "${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear off 2>/dev/null || true
-wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_transcript "$WORK/$SCENARIO.txt"; }
+wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_session "$WORK/$SCENARIO.txt" 1; }
 keys 5 Enter
 
 SCENARIO=screen-resized
@@ -134,7 +119,7 @@ if wait_menu && type_resized_session; then
   SCREENDIR="$WORK/screens" command screen -S resized -X hardcopy -h "$WORK/screen-resized.txt"
   wait_file "$WORK/screen-resized.txt" "no hardcopy from GNU screen" &&
     wait_until "GNU screen's hardcopy never came whole" grep -qF -- "$CHOICE_PROMPT" "$WORK/screen-resized.txt" &&
-    check_resized_transcript "$WORK/screen-resized.txt"
+    check_resized_session "$WORK/screen-resized.txt" 1
 fi
 keys 5 Enter
 

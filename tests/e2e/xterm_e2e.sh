@@ -90,21 +90,7 @@ type_keys 5
 wait_shows "status 0"
 dump || fail "no dump of xterm's history"
 FILE=$WORK/dump.txt
-count() { grep -cF -- "$1" "$FILE"; }
-[ "$(count "Type choice:")" = 0 ] || fail "menus in the history: $(count "Type choice:")"
-[ "$(count "Q U E L B I X")" = 0 ] || fail "menu titles in the history: $(count "Q U E L B I X")"
-[ "$(count "Please enlarge")" = 0 ] || fail "the notice in the history: $(count "Please enlarge")"
-for text in "MPF Determination From Empirical Data" "Comparison of 'Manufacture' and 'Purchase' Options" "Conclusion:"; do
-  [ "$(count "$text")" = 1 ] || fail "[$text] $(count "$text") times, not once"
-done
-want=$(printf 'MPF Determination From Empirical Data\n'
-       for n in $(seq 1 40) $(seq 1 "$LONG_TABLE"); do printf 'Number of units = %8d\n' "$n"; done
-       printf "Comparison of 'Manufacture' and 'Purchase' Options\n")
-got=$(grep -oE "MPF Determination From Empirical Data|Number of units = +[0-9]+|Comparison of 'Manufacture' and 'Purchase' Options" "$FILE")
-if [ "$got" != "$want" ]; then
-  fail "the table rows and screens are not each once in order"
-  diff <(echo "$want") <(echo "$got") | head -20
-fi
+check_resized_session "$FILE" 0
 if [ $failures -ne 0 ]; then
   cp "$FILE" "$WORK/history.txt"
   e2e_keep_work
