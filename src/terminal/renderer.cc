@@ -406,15 +406,15 @@ void Renderer::MarkEnd(const Screen& screen) {
 }
 
 // The rows that left the top of the text window since the last update go
-// into the terminal's scrollback as they were when they left: each batch
-// is drawn on the top rows of the terminal and pushed off by line feeds at
-// its bottom row, which scroll the whole terminal.
+// into the terminal's scrollback as they were when they left, by line feeds
+// at the terminal's bottom row, which scroll the whole terminal: on a
+// terminal of the screen's height by FlowUp; on a taller one in batches,
+// each drawn on the top rows of the terminal and pushed off.
 //
 // With the last batch the new screen is drawn as a teletype would print it,
 // unless it is better cleared: the rows below the batch as they will be
-// once scrolled up, then, on a terminal of 25 rows, after each line feed
-// the row that comes in at the bottom. That costs what drawing the rows
-// afterwards would, without moving the cursor up and down between them.
+// once scrolled up. That costs what drawing the rows afterwards would,
+// without moving the cursor up and down between them.
 void Renderer::ScrollOut(const Screen& screen, std::string& body) {
   const std::uint64_t last = screen.ScrollCount();
   if (last < scrolls_) {  // another screen
@@ -441,6 +441,11 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
     lent_.erase(lent_.begin());
     ++next;
   }
+  if (next > last) return;
+  if (rows_ == kRows) {
+    FlowUp(screen, next, last, body);
+    return;
+  }
   while (next <= last) {
     const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
     for (int i = 0; i < batch; ++i)
@@ -460,8 +465,45 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
       cursor_row_ = rows_;
       cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
       ShiftFront(1);
-      if (teletype && rows_ == kRows && line < batch) DiffRow(&screen.At(kRows - batch + line, 1), kRows, body, true);
     }
+  }
+}
+
+// On a terminal of the screen's height every row comes in on the bottom
+// row and goes up by the line feed given there, as a teletype prints: the
+// text window first drawn as the rows passing through it will show there
+// (the rows leaving, then the screen's; in long output shown as it came,
+// nothing or the row last typed), then each row after them written on the
+// bottom row just before the line feed that takes it up. The cursor stays on the bottom row throughout, so that a
+// terminal that shrinks meanwhile (it moves the rows above its cursor into
+// its history, or drops blank rows below it) still takes every row into
+// its history once and in order, wherever in the bytes its resize comes.
+void Renderer::FlowUp(const Screen& screen, std::uint64_t next, std::uint64_t last, std::string& body) {
+  const std::uint64_t count = last - next + 1;
+  // The rows that pass through the text window in turn: those leaving it,
+  // then the screen's own.
+  auto passing = [&](std::uint64_t i) -> const Cell* {
+    return i < count ? screen.ScrolledOffRow(next + i) : &screen.At(static_cast<int>(i - count) + 1, 1);
+  };
+  // The screen's rows come in drawn, unless the screen is better cleared.
+  const bool draw_staying = !(CanErase() && ClearHelps(screen, static_cast<int>(std::min<std::uint64_t>(count, kRows))));
+  for (int row = 1; row <= kTextRows; ++row)
+    if (static_cast<std::uint64_t>(row) <= count || draw_staying)
+      DiffRow(passing(static_cast<std::uint64_t>(row - 1)), row, body, true);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t up = kTextRows + i;  // the row this line feed takes up to row 24
+    if (up < count || draw_staying) DiffRow(passing(up), kRows, body, true);
+    if (cursor_row_ != kRows) {
+      if (cursor_row_ != 0 && kRows - cursor_row_ <= 4) {
+        body.append(static_cast<std::size_t>(kRows - cursor_row_), '\n');
+      } else {
+        MoveTo(kRows, 1, body);
+      }
+    }
+    body += '\n';
+    cursor_row_ = kRows;
+    cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
+    ShiftFront(1);
   }
 }
 

@@ -29,7 +29,7 @@
 //
 // Blanks: on a terminal whose erased cells take the current background
 // ("bce": xterm, the Linux console) blanks are drawn by erasing where that
-// is shorter. Elsewhere (GNU screen, tmux's own descriptions) an erased
+// is shorter. Elsewhere (GNU screen, kitty's description) an erased
 // cell shows the terminal's own background, so every blank of the screen
 // is drawn as a black blank, and erasing is left to the end.
 //
@@ -236,6 +236,7 @@ class Renderer {
   void Clear(std::string& body);
   void AfterErase();
   void ScrollOut(const Screen& screen, std::string& body);
+  void FlowUp(const Screen& screen, std::uint64_t next, std::uint64_t last, std::string& body);
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
   void DiffRow(const Cell* want, int row, std::string& body, bool output = false);

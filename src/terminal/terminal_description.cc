@@ -292,32 +292,58 @@ long ParentOf(long pid, std::string& name) {
 
 }  // namespace
 
-// Terminals that resize their normal screen while the alternate one shows
-// as they would otherwise (re-wrapping it, moving rows between it and their
-// history, the cursor with them): VTE, tmux, kitty, alacritty, konsole, st.
-// xterm takes rows back from its history onto the alternate screen when it
-// grows there, and they are lost with it; mlterm loses rows of its history
-// there too; urxvt leaves the normal screen as it was re-wrapped to the
-// smaller width; GNU screen by default has no alternate screen at all.
-// There the notice stays on the normal screen, as it always did. The
-// nearest terminal among the program's forebears is the program's; with
-// none known (over ssh, say), its TERM says what it can.
-bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears) {
-  struct Known {
-    std::string_view name;  // as the process's name begins ("gnome-terminal-", cut to 15 characters)
-    bool alternate;
-  };
-  static constexpr Known kKnown[] = {
-      {"xterm", false}, {"urxvt", false}, {"rxvt", false}, {"screen", false}, {"SCREEN", false},
-      {"tmux", true}, {"xfce4-terminal", true}, {"gnome-terminal", true}, {"konsole", true}, {"kitty", true},
-      {"alacritty", true}, {"mlterm", false}, {"st", true}, {"stterm", true}, {"foot", true}, {"wezterm", true},
-  };
+namespace {
+
+// What the program knows of a terminal beyond its description, by the name
+// its process has.
+struct KnownTerminal {
+  std::string_view name;  // as the process's name begins ("gnome-terminal-", cut to 15 characters)
+  // It resizes its normal screen while the alternate one shows as it would
+  // otherwise (re-wrapping it, moving rows between it and its history, the
+  // cursor with them): VTE, tmux, kitty, alacritty, konsole, st. xterm
+  // takes rows back from its history onto the alternate screen when it
+  // grows there, and they are lost with it; mlterm loses rows of its
+  // history there too; urxvt leaves the normal screen as it was re-wrapped
+  // to the smaller width; GNU screen by default has no alternate screen.
+  bool alternate;
+  // Its erased cells take the current background, whatever its TERM's
+  // description says: tmux's descriptions ("screen", "tmux") leave it out,
+  // as GNU screen's must, but tmux erases so under either.
+  bool fills_erased;
+};
+
+constexpr KnownTerminal kKnownTerminals[] = {
+    {"xterm", false, false},         {"urxvt", false, false},          {"rxvt", false, false},
+    {"screen", false, false},        {"SCREEN", false, false},         {"tmux", true, true},
+    {"xfce4-terminal", true, false}, {"gnome-terminal", true, false},  {"konsole", true, false},
+    {"kitty", true, false},          {"alacritty", true, false},       {"mlterm", false, false},
+    {"st", true, false},             {"stterm", true, false},          {"foot", true, false},
+    {"wezterm", true, false},
+};
+
+// The nearest known terminal among the program's forebears (its parent
+// first), which is the program's; none beyond an sshd.
+const KnownTerminal* NearestTerminal(const std::vector<std::string>& forebears) {
   for (const std::string& name : forebears) {
     if (name == "sshd") break;  // nothing to be known beyond it
-    for (const Known& known : kKnown)
-      if (known.name == "st" ? name == "st" : std::string_view(name).starts_with(known.name)) return known.alternate;
+    for (const KnownTerminal& known : kKnownTerminals)
+      if (known.name == "st" ? name == "st" : std::string_view(name).starts_with(known.name)) return &known;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+// Elsewhere the notice stays on the normal screen, as it always did. With
+// no terminal known (over ssh, say), its TERM says what it can.
+bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears) {
+  if (const KnownTerminal* known = NearestTerminal(forebears)) return known->alternate;
   return !term.starts_with("rxvt") && !term.starts_with("screen");
+}
+
+bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears) {
+  if (const KnownTerminal* known = NearestTerminal(forebears)) return known->fills_erased;
+  return term.starts_with("tmux");
 }
 
 TerminalDescription DescribeTerminal() {
@@ -336,6 +362,7 @@ TerminalDescription DescribeTerminal() {
     forebears.push_back(name);
     pid = next;
   }
+  if (FillsErasedAnyway(term, forebears)) d.fills_erased = true;
   if (!NoticeOnAlternateScreen(term, forebears)) {
     d.alternate_on.clear();
     d.alternate_off.clear();

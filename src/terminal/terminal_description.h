@@ -11,9 +11,9 @@
 //   (TERM=dumb cannot; nor can a terminal with no TERM): if not, the program
 //   refuses to run;
 // - whether erased cells take the current background colour ("bce"):
-//   where they do not (GNU screen, tmux's own descriptions), the renderer
-//   paints black blanks instead of erasing. A terminal without a
-//   description is assumed not to.
+//   where they do not (GNU screen), the renderer paints black blanks
+//   instead of erasing. A terminal without a description is assumed not
+//   to; tmux does, whatever its descriptions say.
 // And what the program sets while it runs and gives back at its end:
 // - the keypad's transmit mode ("smkx", "rmkx"), in which the keys send
 //   the sequences that the description's key capabilities name;
@@ -91,6 +91,10 @@ TerminalDescription DescribeTerminal();
 // forebears (its parent first): the nearest known terminal among them
 // decides (see DescribeTerminal()).
 bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears);
+// Whether the terminal's erased cells take the current background though
+// its description does not say so (tmux, under its TERM of "screen" or
+// "tmux"), from the same: the blanks of a row then need not be painted.
+bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears);
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

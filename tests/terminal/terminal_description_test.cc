@@ -282,33 +282,38 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
   EXPECT_EQ(none.alternate_on, "");
   EXPECT_EQ(none.alternate_off, "");
 
+  // The nearest known terminal among the forebears decides; with none,
+  // TERM. tmux erases in the current background under any TERM.
   using Names = std::vector<std::string>;
   const struct {
     const char* term;
     Names forebears;
     bool alternate;
+    bool fills_erased;
   } cases[] = {
-      {"xterm-256color", {"bash", "xterm"}, false},
-      {"rxvt-unicode-256color", {"bash", "urxvt"}, false},
-      {"screen", {"screen", "tmux: server", "bash", "xterm"}, false},  // GNU screen inside tmux
-      {"screen", {"bash", "tmux: server"}, true},                      // tmux, its TERM GNU screen's
-      {"tmux-256color", {"bash", "tmux: server", "bash", "xterm"}, true},
-      {"xterm-256color", {"bash", "xfce4-terminal"}, true},
-      {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true},
-      {"xterm-256color", {"bash", "konsole", "bash", "xterm"}, true},  // konsole started from an xterm
-      {"xterm-kitty", {"bash", "kitty"}, true},
-      {"mlterm", {"bash", "mlterm"}, false},
-      {"st-256color", {"st"}, true},
-      {"xterm-256color", {"bash", "stunnel", "xterm"}, false},  // "st" only by its whole name
-      {"xterm-256color", {"bash", "sshd", "xterm"}, true},      // over ssh: its TERM alone
-      {"screen", {"bash", "sshd"}, false},
-      {"rxvt-unicode", {}, false},
-      {"xterm", {}, true},
+      {"xterm-256color", {"bash", "xterm"}, false, false},
+      {"rxvt-unicode-256color", {"bash", "urxvt"}, false, false},
+      {"screen", {"screen", "tmux: server", "bash", "xterm"}, false, false},  // GNU screen inside tmux
+      {"screen", {"bash", "tmux: server"}, true, true},                       // tmux, its TERM GNU screen's
+      {"tmux-256color", {"bash", "tmux: server", "bash", "xterm"}, true, true},
+      {"xterm-256color", {"bash", "xfce4-terminal"}, true, false},
+      {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true, false},
+      {"xterm-256color", {"bash", "konsole", "bash", "xterm"}, true, false},  // konsole started from an xterm
+      {"xterm-kitty", {"bash", "kitty"}, true, false},
+      {"mlterm", {"bash", "mlterm"}, false, false},
+      {"st-256color", {"st"}, true, false},
+      {"xterm-256color", {"bash", "stunnel", "xterm"}, false, false},  // "st" only by its whole name
+      {"xterm-256color", {"bash", "sshd", "xterm"}, true, false},      // over ssh: its TERM alone
+      {"screen", {"bash", "sshd", "tmux: server"}, false, false},
+      {"tmux-256color", {"bash", "sshd"}, true, true},
+      {"rxvt-unicode", {}, false, false},
+      {"xterm", {}, true, false},
   };
   for (const auto& c : cases) {
     std::string names;
     for (const std::string& name : c.forebears) names += " " + name;
     EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears), c.alternate) << c.term << ":" << names;
+    EXPECT_EQ(FillsErasedAnyway(c.term, c.forebears), c.fills_erased) << c.term << ":" << names;
   }
 }
 
