@@ -8,7 +8,7 @@
 #                           make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
-#   scripts/deps.sh figures Google Benchmark, tmux, Python 3, Xvfb and xterm
+#   scripts/deps.sh figures Google Benchmark, tmux, GNU screen, Python 3, Xvfb and xterm
 #                           (make figures: the table in a real xterm too)
 #   scripts/deps.sh aarch64 the aarch64 cross compiler, qemu-user and
 #                           GoogleTest's sources (scripts/aarch64.sh)
@@ -53,6 +53,7 @@ want_figures() {
   want_bench
   have_command tmux || missing+=(tmux)
   have_command python3 || missing+=(python3)
+  have_command screen || missing+=(screen)
   have_command Xvfb || missing+=(xvfb)
   have_command xterm || missing+=(xterm)
   # DejaVu Sans Mono, the font xterm draws the table in

@@ -24,16 +24,18 @@
 # How each figure is taken:
 # - table: the 400,000-row table (choice 3, parameter 1, units 1 to 400000
 #   by 1, then the keys of table_keys below) at 80x25 in tmux, with
-#   TERM=screen-256color (no background-colour erase) and with
-#   TERM=xterm-256color (with it; the program reads the terminal
-#   description of $TERM for "bce"), against `cat` of the same text
+#   TERM=screen-256color (whose description has no background-colour
+#   erase, which the program takes from tmux itself) and with
+#   TERM=xterm-256color (whose description has it), and in GNU screen
+#   inside tmux (TERM=screen: no background-colour erase, every blank of
+#   a row painted), against `cat` of the same text
 #   (bench/table_text.cc) and against `cat` of the program's own bytes of
 #   that table (captured once, in a run of its own), the three in turn in
 #   each of FIGURES_RUNS runs: the median of each run's ratios, with the
 #   medians of the times. Each time is taken by
 #   bench/tty_timer.py, the pane's command: from the key that starts the
-#   output until the terminal (tmux) answers a cursor-position request sent
-#   right after the last byte. In the same runs: the program's CPU time,
+#   output until the terminal (tmux, or GNU screen) answers a
+#   cursor-position request sent right after the last byte. In the same runs: the program's CPU time,
 #   all threads, against cat's time (a figure with no goal); the bytes it
 #   wrote a row; its peak memory (VmHWM, the largest of all runs).
 # - xterm: the same three in a real xterm under Xvfb (bench/emulators.sh,
@@ -92,13 +94,16 @@ fi
 # Every figure, in the order shown: its key, the comparison and the goal
 # ("-" for a figure to compare, with no goal), and its name.
 GOALS='
-table-nobce    <=  1.5   table / cat, tmux, TERM=screen-256color (no bce)
+table-screen   <=  1.2   table / cat, tmux, TERM=screen-256color (bce known of tmux)
 table-bce      <=  1.2   table / cat, tmux, TERM=xterm-256color (bce)
+table-gnu      <=  1.5   table / cat, GNU screen in tmux (no bce: blanks painted)
 table-xterm    <=  1.2   table / cat, xterm under Xvfb
 replay-bce     <=  1.1   table / cat of its own bytes, tmux, TERM=xterm-256color
 replay-xterm   <=  1.1   table / cat of its own bytes, xterm under Xvfb
-bytes-nobce    <=  84    bytes a table row, TERM=screen-256color (no bce)
-bytes-bce      <=  60    bytes a table row, TERM=xterm-256color (bce)
+replay-gnu     -   -     table / cat of its own bytes, GNU screen in tmux
+bytes-screen   <=  60    bytes a table row, tmux, TERM=screen-256color
+bytes-bce      <=  60    bytes a table row, tmux, TERM=xterm-256color
+bytes-gnu      <=  84    bytes a table row, GNU screen (no bce)
 cpu            -   -     program CPU for the table / cat, tmux (bce)
 menu-bytes     <=  1.5   main menu bytes from the start (bce) / visible
 f1             <=  20    F1 to options prompt, 3*10^7-period row (worst, ms)
@@ -222,6 +227,11 @@ export LANG=C.UTF-8
 unset LC_ALL LC_CTYPE
 printf 'set -g status off\nset -g history-limit 2000\n' >"$WORK/tmux.conf"
 tm() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+# GNU screen, in a tmux pane: its sessions' sockets in a folder of their
+# own; each ends with its pane (no detaching on the pane's hangup).
+export SCREENDIR="$WORK/screens"
+mkdir -m 700 "$SCREENDIR"
+printf 'startup_message off\ndefutf8 on\nautodetach off\nterm screen\ndefscrollback 2000\n' >"$WORK/screenrc"
 # The program that ignores SIGHUP outlives its tmux server: its pid is kept
 # here while it runs.
 STRAY="$WORK/stray.pid"
@@ -314,10 +324,12 @@ start_table() {
 PROMPT="Try another set of data (Y/N) >"  # captures drop trailing blanks
 TIMER="$PWD/bench/tty_timer.py"
 
-# timed TERM KIND RUN: one run of the timer in a tmux pane of 80x25 (KIND
-# program, capture, cat or replay); prints its result line.
+# timed PLACE KIND RUN: one run of the timer at 80x25, in a tmux pane
+# whose TERM is PLACE (screen-256color or xterm-256color) or in GNU screen
+# in a tmux pane (PLACE gnu-screen); KIND program, capture, cat or replay.
+# Prints its result line.
 timed() {
-  local term=$1 kind=$2 s="$2-$1-$3" result="$WORK/result" args r n=0 keys
+  local term=$1 kind=$2 s="$2-$1-$3" result="$WORK/result" args r n=0 keys command
   rm -f "$result"
   mapfile -t keys < <(table_keys 1 "$ROWS" 0)
   case $kind in
@@ -326,15 +338,20 @@ timed() {
     cat) args=(cat "$WORK/table.txt") ;;
     replay) args=(replay "$WORK/replay-$term") ;;
   esac
-  tm new-session -d -s "$s" -x 80 -y 25 \
-    "env TERM=$term python3 $(printf '%q ' "$TIMER" --out "$result" "${args[@]}"); exec sleep 600"
+  command="python3 $(printf '%q ' "$TIMER" --out "$result" "${args[@]}"); exec sleep 600"
+  if [ "$term" = gnu-screen ]; then
+    command="env TERM=screen-256color screen -c $(printf '%q' "$WORK/screenrc") -S $(printf '%q' "$SOCKET-$s") sh -c $(printf '%q' "$command")"
+  else
+    command="env TERM=$term $command"
+  fi
+  tm new-session -d -s "$s" -x 80 -y 25 "$command"
   until [ -s "$result" ]; do
     n=$((n + 1))
-    [ $n -lt 12000 ] || { log "no result of $kind in tmux, TERM=$term"; tm kill-session -t "$s"; return 1; }
+    [ $n -lt 12000 ] || { log "no result of $kind in $term"; tm kill-session -t "$s"; return 1; }
     sleep 0.01
   done
   r=$(cat "$result")
-  log "tmux TERM=$term $kind run $3: $r"
+  log "$term $kind run $3: $r"
   [ "$kind" = program ] && tm capture-pane -p -t "$s" >"$WORK/program_screen.txt"
   [ "$kind" = cat ] && tm capture-pane -p -t "$s" >"$WORK/cat_screen.txt"
   tm kill-session -t "$s" 2>/dev/null
@@ -351,15 +368,18 @@ whole_table() {
 
 declare -A table_ms cat_ms replay_ms cpu_ms row_bytes
 peaks=()
-# table_runs TERM: the runs, their medians kept by TERM.
+# table_runs PLACE REPLAY: the runs (with cat of the program's bytes when
+# REPLAY is 1), their medians kept by PLACE (as timed takes it).
 table_runs() {
-  local term=$1 run got c r p=() q=() y=() u=() b=()
-  say "the table in tmux with TERM=$term, $RUNS runs of the program, cat and cat of its bytes"
+  local term=$1 replay=$2 run got c r=0 p=() q=() y=() u=() b=() where="tmux with TERM=$1" what=
+  [ "$term" = gnu-screen ] && where="GNU screen in tmux"
+  [ "$replay" = 1 ] && what=" and cat of its bytes"
+  say "the table in $where, $RUNS runs of the program, cat$what"
   timed "$term" capture 0 >/dev/null && whole_table "$WORK/replay-$term" || return 1
   for run in $(seq "$RUNS"); do
     got=$(timed "$term" program "$run") || return 1
     c=$(timed "$term" cat "$run") || return 1
-    r=$(timed "$term" replay "$run") || return 1
+    if [ "$replay" = 1 ]; then r=$(timed "$term" replay "$run") || return 1; fi
     read -r -a got <<<"$got"
     p+=("${got[0]}") b+=("$(calc %.2f "${got[1]} / $ROWS")") u+=("${got[3]}") peaks+=("${got[4]}")
     q+=("${c%% *}") y+=("${r%% *}")
@@ -367,7 +387,7 @@ table_runs() {
   # The program's text window is rows 1 to 24 (row 25 is its hidden key
   # line); cat scrolls all 25 rows.
   if ! diff <(sed -n 1,24p "$WORK/program_screen.txt") <(sed -n 2,25p "$WORK/cat_screen.txt") >>"$LOG"; then
-    say "warning: the program's last screen differs from cat's (TERM=$term; see the log)"
+    say "warning: the program's last screen differs from cat's ($where; see the log)"
   fi
   table_ms[$term]=${p[*]} cat_ms[$term]=${q[*]} replay_ms[$term]=${y[*]}
   cpu_ms[$term]=${u[*]} row_bytes[$term]=$(median "${b[@]}")
@@ -386,23 +406,25 @@ ratio_figure() {
 }
 
 table_figures() {
-  local term kind
+  local term kind replay
   "$BUILD/bench/table_text" "$ROWS" >"$WORK/table.txt"
-  for term in screen-256color xterm-256color; do
-    kind=bce
-    [ $term = screen-256color ] && kind=nobce
-    if table_runs $term; then
+  for term in screen-256color xterm-256color gnu-screen; do
+    case $term in
+      screen-256color) kind=screen replay=0 ;;
+      xterm-256color) kind=bce replay=1 ;;
+      gnu-screen) kind=gnu replay=1 ;;
+    esac
+    if table_runs $term $replay; then
       ratio_figure "table-$kind" "${table_ms[$term]}" "${cat_ms[$term]}"
       figure "bytes-$kind" "${row_bytes[$term]} B" "${row_bytes[$term]}"
-      if [ $kind = bce ]; then
-        ratio_figure replay-bce "${table_ms[$term]}" "${replay_ms[$term]}"
-        ratio_figure cpu "${cpu_ms[$term]}" "${cat_ms[$term]}"
-      fi
+      [ $replay = 1 ] && ratio_figure "replay-$kind" "${table_ms[$term]}" "${replay_ms[$term]}"
+      [ $kind = bce ] && ratio_figure cpu "${cpu_ms[$term]}" "${cat_ms[$term]}"
     else
-      log "the runs in tmux with TERM=$term failed"
+      log "the runs in $term failed"
       unmeasured_figure "table-$kind"
       unmeasured_figure "bytes-$kind"
-      [ $kind = bce ] && unmeasured_figure replay-bce && unmeasured_figure cpu
+      [ $replay = 1 ] && unmeasured_figure "replay-$kind"
+      [ $kind = bce ] && unmeasured_figure cpu
     fi
   done
   if [ ${#peaks[@]} -gt 0 ]; then
