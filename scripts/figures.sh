@@ -7,8 +7,8 @@
 # program), and the render and program fuzz targets in build-fuzz (clang++
 # with libFuzzer, as `make fuzz` builds them).
 #
-#   scripts/figures.sh                       # about 4 minutes once built
-#   FIGURES_RUNS=7 FIGURES_FUZZ_TIME=60 scripts/figures.sh
+#   scripts/figures.sh                       # about 5 to 6 minutes once built
+#   FIGURES_RUNS=7 FIGURES_TMUX_RUNS=11 FIGURES_FUZZ_TIME=60 scripts/figures.sh
 #   FIGURES_ONLY="table xterm f1" scripts/figures.sh   # parts: table xterm f1 gone bench fuzz
 #   FIGURES_QUICK=1 scripts/figures.sh       # every part once, briefly (CI)
 #   FIGURES_DISPLAYS="71 72" FIGURES_TMUX_PREFIX=me TMPDIR=/tmp/me scripts/figures.sh
@@ -28,10 +28,11 @@
 #   erase, which the program takes from tmux itself) and with
 #   TERM=xterm-256color (whose description has it), and in GNU screen
 #   inside tmux (TERM=screen: no background-colour erase, every blank of
-#   a row painted), against `cat` of the same text
-#   (bench/table_text.cc) and against `cat` of the program's own bytes of
-#   that table (captured once, in a run of its own), the three in turn in
-#   each of FIGURES_RUNS runs: the median of each run's ratios, with the
+#   a row painted; a table of 100,000 rows), against `cat` of the same
+#   text (bench/table_text.cc) and against `cat` of the program's own
+#   bytes of that table (captured once, in a run of its own), the three in
+#   turn in each of FIGURES_TMUX_RUNS runs (FIGURES_RUNS + 2; in GNU
+#   screen FIGURES_RUNS): the median of each run's ratios, with the
 #   medians of the times. Each time is taken by
 #   bench/tty_timer.py, the pane's command: from the key that starts the
 #   output until the terminal (tmux, or GNU screen) answers a
@@ -77,15 +78,20 @@ FUZZ=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 QUICK=${FIGURES_QUICK:-0}
 RUNS=${FIGURES_RUNS:-5}
+# In tmux a run is short and its time moves the most: more of them.
+TMUX_RUNS=${FIGURES_TMUX_RUNS:-$((RUNS + 2))}
 FUZZ_TIME=${FIGURES_FUZZ_TIME:-20}
 STRICT=${FIGURES_STRICT:-0}
 ONLY=${FIGURES_ONLY:-}
 ROWS=400000
+# GNU screen takes in the table about four times as slowly as tmux: a
+# quarter of the rows takes it as long.
+SCREEN_ROWS=100000
 F1_PRESSES=10
 GONE_LIMIT_MS=10000
 DISPLAYS=${FIGURES_DISPLAYS:-$(seq 90 99)}
 if [ "$QUICK" = 1 ]; then
-  RUNS=1 ROWS=300 F1_PRESSES=2
+  RUNS=1 TMUX_RUNS=1 ROWS=300 SCREEN_ROWS=300 F1_PRESSES=2
   [ -n "$ONLY" ] || ONLY="table xterm f1 gone bench"
 fi
 
@@ -96,14 +102,14 @@ fi
 GOALS='
 table-screen   <=  1.2   table / cat, tmux, TERM=screen-256color (bce known of tmux)
 table-bce      <=  1.2   table / cat, tmux, TERM=xterm-256color (bce)
-table-gnu      <=  1.5   table / cat, GNU screen in tmux (no bce: blanks painted)
+table-gnu      <=  1.5   table / cat, GNU screen in tmux, 100,000 rows (blanks painted)
 table-xterm    <=  1.2   table / cat, xterm under Xvfb
 replay-bce     <=  1.1   table / cat of its own bytes, tmux, TERM=xterm-256color
 replay-xterm   <=  1.1   table / cat of its own bytes, xterm under Xvfb
-replay-gnu     -   -     table / cat of its own bytes, GNU screen in tmux
+replay-gnu     -   -     table / cat of its own bytes, GNU screen in tmux (100,000 rows)
 bytes-screen   <=  60    bytes a table row, tmux, TERM=screen-256color
 bytes-bce      <=  60    bytes a table row, tmux, TERM=xterm-256color
-bytes-gnu      <=  84    bytes a table row, GNU screen (no bce)
+bytes-gnu      <=  84    bytes a table row, GNU screen in tmux (no bce: blanks painted)
 cpu            -   -     program CPU for the table / cat, tmux (bce)
 menu-bytes     <=  1.5   main menu bytes from the start (bce) / visible
 f1             <=  20    F1 to options prompt, 3*10^7-period row (worst, ms)
@@ -138,7 +144,7 @@ mkdir -p "$BUILD"
 LOG="$PWD/$BUILD/figures.log"
 : >"$LOG"
 log() { printf '%s\n' "$*" >>"$LOG"; }
-say() { printf 'figures: %s\n' "$*" >&2; log "== $*"; }
+say() { printf 'figures: %s\n' "$*" >&2; log "== $* (at ${SECONDS} s)"; }
 log "scripts/figures.sh on $(hostname) at $(date '+%F %T'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 log "commit $(git rev-parse --short HEAD 2>/dev/null)$(git diff --quiet HEAD 2>/dev/null || echo ' (with changes)')"
 
@@ -329,13 +335,14 @@ TIMER="$PWD/bench/tty_timer.py"
 # in a tmux pane (PLACE gnu-screen); KIND program, capture, cat or replay.
 # Prints its result line.
 timed() {
-  local term=$1 kind=$2 s="$2-$1-$3" result="$WORK/result" args r n=0 keys command
+  local term=$1 kind=$2 s="$2-$1-$3" result="$WORK/result" args r n=0 keys command rows
+  rows=$(rows_in "$term")
   rm -f "$result"
-  mapfile -t keys < <(table_keys 1 "$ROWS" 0)
+  mapfile -t keys < <(table_keys 1 "$rows" 0)
   case $kind in
     program) args=(--expect "$(stat -c %s "$WORK/replay-$term")" program "$PROGRAM" "${keys[@]}") ;;
     capture) args=(program --capture "$WORK/replay-$term" "$PROGRAM" "${keys[@]}") ;;
-    cat) args=(cat "$WORK/table.txt") ;;
+    cat) args=(cat "$WORK/table-$rows.txt") ;;
     replay) args=(replay "$WORK/replay-$term") ;;
   esac
   command="python3 $(printf '%q ' "$TIMER" --out "$result" "${args[@]}"); exec sleep 600"
@@ -359,10 +366,18 @@ timed() {
   echo "$r"
 }
 
-# whole_table FILE: whether the program's bytes hold its whole table, the
-# last row and the prompt after it.
+# rows_in PLACE: the rows of the table timed there.
+rows_in() { if [ "$1" = gnu-screen ]; then echo "$SCREEN_ROWS"; else echo "$ROWS"; fi; }
+# table_file ROWS: $WORK/table-ROWS.txt, cat's text of a table of ROWS rows.
+table_file() {
+  [ -s "$WORK/table-$1.txt" ] || "$BUILD/bench/table_text" "$1" >"$WORK/table-$1.txt"
+  echo "$WORK/table-$1.txt"
+}
+
+# whole_table FILE [ROWS]: whether the program's bytes hold its whole table
+# (of ROWS rows, ROWS if not given), the last row and the prompt after it.
 whole_table() {
-  grep -aqF "$(printf '%8d' "$ROWS")" "$1" && grep -aqF "Try another set of data (Y/N) >" "$1" ||
+  grep -aqF "$(printf '%8d' "${2:-$ROWS}")" "$1" && grep -aqF "Try another set of data (Y/N) >" "$1" ||
     { log "the program's bytes ($1) do not end with the whole table: a changed dialogue?"; return 1; }
 }
 
@@ -371,17 +386,19 @@ peaks=()
 # table_runs PLACE REPLAY: the runs (with cat of the program's bytes when
 # REPLAY is 1), their medians kept by PLACE (as timed takes it).
 table_runs() {
-  local term=$1 replay=$2 run got c r=0 p=() q=() y=() u=() b=() where="tmux with TERM=$1" what=
-  [ "$term" = gnu-screen ] && where="GNU screen in tmux"
+  local term=$1 replay=$2 run got c r=0 p=() q=() y=() u=() b=() where="tmux with TERM=$1" what= runs=$TMUX_RUNS rows
+  rows=$(rows_in "$term")
+  [ "$term" = gnu-screen ] && where="GNU screen in tmux" runs=$RUNS
   [ "$replay" = 1 ] && what=" and cat of its bytes"
-  say "the table in $where, $RUNS runs of the program, cat$what"
-  timed "$term" capture 0 >/dev/null && whole_table "$WORK/replay-$term" || return 1
-  for run in $(seq "$RUNS"); do
+  say "the table of $rows rows in $where, $runs runs of the program, cat$what"
+  table_file "$rows" >/dev/null
+  timed "$term" capture 0 >/dev/null && whole_table "$WORK/replay-$term" "$rows" || return 1
+  for run in $(seq "$runs"); do
     got=$(timed "$term" program "$run") || return 1
     c=$(timed "$term" cat "$run") || return 1
     if [ "$replay" = 1 ]; then r=$(timed "$term" replay "$run") || return 1; fi
     read -r -a got <<<"$got"
-    p+=("${got[0]}") b+=("$(calc %.2f "${got[1]} / $ROWS")") u+=("${got[3]}") peaks+=("${got[4]}")
+    p+=("${got[0]}") b+=("$(calc %.2f "${got[1]} / $rows")") u+=("${got[3]}") peaks+=("${got[4]}")
     q+=("${c%% *}") y+=("${r%% *}")
   done
   # The program's text window is rows 1 to 24 (row 25 is its hidden key
@@ -407,7 +424,6 @@ ratio_figure() {
 
 table_figures() {
   local term kind replay
-  "$BUILD/bench/table_text" "$ROWS" >"$WORK/table.txt"
   for term in screen-256color xterm-256color gnu-screen; do
     case $term in
       screen-256color) kind=screen replay=0 ;;
@@ -439,7 +455,7 @@ table_figures() {
 # ---- the table in a real xterm ----------------------------------------------
 
 xterm_figures() {
-  local n display="" out="$WORK/xterm.txt" p=() q=() y=()
+  local n display="" out="$WORK/xterm.txt" p=() q=() y=() text
   say "the table in xterm under Xvfb, $RUNS runs of the program, cat and cat of its bytes"
   for n in $DISPLAYS; do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=$n; break; }
@@ -450,8 +466,8 @@ xterm_figures() {
     unmeasured_figure replay-xterm
     return
   fi
-  "$BUILD/bench/table_text" "$ROWS" >"$WORK/table.txt"
-  DISPLAY_NUMBER=$display WORK="$WORK/xterm" TABLE_TEXT="$WORK/table.txt" TMUX_SOCKET="$SOCKET-x" \
+  text=$(table_file "$ROWS")
+  DISPLAY_NUMBER=$display WORK="$WORK/xterm" TABLE_TEXT="$text" TMUX_SOCKET="$SOCKET-x" \
     TABLE_KEYS="$(table_keys 1 "$ROWS" 0 | tr '\n' ' ')" bench/emulators.sh "$PROGRAM" "$ROWS" "$RUNS" xterm >"$out" 2>>"$LOG"
   cat "$out" >>"$LOG"
   mapfile -t p < <(awk '$2 == "program" && $3 ~ /^[0-9.]+$/ { print $3 }' "$out")
