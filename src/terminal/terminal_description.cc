@@ -308,7 +308,12 @@ struct KnownTerminal {
   bool alternate;
   // Its erased cells take the current background, whatever its TERM's
   // description says: tmux's descriptions ("screen", "tmux") leave it out,
-  // as GNU screen's must, but tmux erases so under either.
+  // as GNU screen's must, but tmux erases so under either. kitty's
+  // ("xterm-kitty") leaves it out too, and kitty is left so: it erases a
+  // row or the display in the current background, but the row a line feed
+  // brings in at its bottom takes its own default background, where the
+  // program would take it to be black. The others tried (alacritty,
+  // konsole, VTE, urxvt, mlterm, st) have it in the descriptions they set.
   bool fills_erased;
 };
 
