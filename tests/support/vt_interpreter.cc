@@ -134,6 +134,12 @@ void VtInterpreter::ScrollUp() {
   if (top_ == 1 && bottom_ == rows_ && !alternate_) {
     history_.push_back(RowText(1));
     history_colours_.push_back(RowColours(1));
+    std::string backgrounds;
+    for (int c = 1; c <= cols_; ++c) {
+      const int bg = At(1, c).bg;
+      backgrounds += bg == 0 ? 'k' : bg == kDefault ? '.' : 'x';
+    }
+    history_backgrounds_.push_back(backgrounds);
   }
   if (top_ == 1 && bottom_ == rows_) {
     first_ = first_ + 1 == rows_ ? 0 : first_ + 1;  // the old top row comes back as the bottom one
@@ -142,14 +148,14 @@ void VtInterpreter::ScrollUp() {
     for (int r = top_; r < bottom_; ++r)
       std::move(cells_.begin() + Index(r + 1, 1), cells_.begin() + Index(r + 1, 1) + cols_, cells_.begin() + Index(r, 1));
   }
-  Erase(bottom_, 1, cols_);
+  Erase(bottom_, 1, cols_, scroll_in_plain_);
   ++scrolls_;
 }
 
-// Erased cells take the current background, or without bce the
-// terminal's own.
-void VtInterpreter::Erase(int row, int from_col, int to_col) {
-  const int bg = bce_ ? bg_ : kDefault;
+// Erased cells take the current background, or without bce (or `plain`)
+// the terminal's own.
+void VtInterpreter::Erase(int row, int from_col, int to_col, bool plain) {
+  const int bg = bce_ && !plain ? bg_ : kDefault;
   for (int c = from_col; c <= to_col; ++c) {
     Cell& cell = cells_[Index(row, c)];
     if (cell.glyph.size() == 1) {
@@ -279,6 +285,8 @@ void VtInterpreter::Csi(char final_byte) {
     case 'K':
       if (p[0] == 0) {
         Erase(row_, col_, cols_);
+      } else if (p[0] == 2) {
+        Erase(row_, 1, cols_);
       } else {
         error();
       }
