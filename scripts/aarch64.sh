@@ -22,8 +22,4 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUELBIX_BENCH=OFF -DCMAKE_FIND_ROOT_PATH="$gtest/install" >/dev/null
 cmake --build "$build" -j "$jobs"
-# Under emulation the program learns of a resize late, and the transcript
-# test's narrowing in the middle of a long table then finds a row twice in
-# tmux's history (a limit the manual names): that test is left to the
-# native runs.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -E '^e2e\.transcript$'
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -12,6 +12,54 @@ VtInterpreter::VtInterpreter(int rows, int cols, char junk, bool bce)
 
 void VtInterpreter::Error(std::string what) { errors_.push_back(std::move(what)); }
 
+void VtInterpreter::PushHistory(int row) {
+  history_.push_back(RowText(row));
+  history_colours_.push_back(RowColours(row));
+  std::string backgrounds;
+  for (int c = 1; c <= cols_; ++c) {
+    const int bg = At(row, c).bg;
+    backgrounds += bg == 0 ? 'k' : bg == kDefault ? '.' : 'x';
+  }
+  history_backgrounds_.push_back(backgrounds);
+}
+
+void VtInterpreter::ResizeRows(int rows) {
+  std::vector<Cell> grid;  // the rows, top first, as they are to be
+  auto take_row = [&](int row) { grid.insert(grid.end(), cells_.begin() + Index(row, 1), cells_.begin() + Index(row, 1) + cols_); };
+  Cell blank;
+  if (bce_) blank.bg = bg_;
+  if (rows < rows_) {
+    const int dropped = std::min(rows_ - rows, rows_ - row_);  // below the cursor
+    const int into_history = rows_ - rows - dropped;
+    for (int row = 1; row <= into_history; ++row) PushHistory(row);
+    for (int row = into_history + 1; row <= rows_ - dropped; ++row) take_row(row);
+    row_ -= into_history;
+  } else {
+    const int back = std::min(rows - rows_, static_cast<int>(history_.size()));
+    for (int i = back; i > 0; --i) {
+      const std::string& text = history_[history_.size() - static_cast<std::size_t>(i)];
+      // Only the glyphs come back; the test's rows are in one colour.
+      for (int col = 0; col < cols_; ++col) {
+        Cell cell = blank;
+        cell.glyph = std::string(1, col < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(col)] : ' ');
+        grid.push_back(cell);
+      }
+    }
+    history_.resize(history_.size() - static_cast<std::size_t>(back));
+    history_colours_.resize(history_colours_.size() - static_cast<std::size_t>(back));
+    history_backgrounds_.resize(history_backgrounds_.size() - static_cast<std::size_t>(back));
+    for (int row = 1; row <= rows_; ++row) take_row(row);
+    grid.resize(static_cast<std::size_t>(rows * cols_), blank);
+    row_ += back;
+  }
+  cells_ = std::move(grid);
+  first_ = 0;
+  rows_ = rows;
+  top_ = 1;
+  bottom_ = rows;
+  row_ = std::clamp(row_, 1, rows_);
+}
+
 void VtInterpreter::Feed(std::string_view bytes) {
   for (char ch : bytes) {
     auto b = static_cast<unsigned char>(ch);
@@ -131,16 +179,7 @@ void VtInterpreter::LineFeed() {
 }
 
 void VtInterpreter::ScrollUp() {
-  if (top_ == 1 && bottom_ == rows_ && !alternate_) {
-    history_.push_back(RowText(1));
-    history_colours_.push_back(RowColours(1));
-    std::string backgrounds;
-    for (int c = 1; c <= cols_; ++c) {
-      const int bg = At(1, c).bg;
-      backgrounds += bg == 0 ? 'k' : bg == kDefault ? '.' : 'x';
-    }
-    history_backgrounds_.push_back(backgrounds);
-  }
+  if (top_ == 1 && bottom_ == rows_ && !alternate_) PushHistory(1);
   if (top_ == 1 && bottom_ == rows_) {
     first_ = first_ + 1 == rows_ ? 0 : first_ + 1;  // the old top row comes back as the bottom one
   } else {

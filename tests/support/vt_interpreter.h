@@ -22,7 +22,8 @@ class VtInterpreter {
     int bg = kDefault;
   };
 
-  // A terminal of `rows` by `cols` (at least 25 by 80), its screen filled
+  // A terminal of `rows` by `cols` (at least 25 by 80; ResizeRows makes it
+  // lower), its screen filled
   // with `junk` in the terminal's own colours, as if another program had
   // left it there. `bce`: erased cells take the current background colour
   // (xterm); without it they take the terminal's own (GNU screen).
@@ -32,6 +33,12 @@ class VtInterpreter {
   // The rows a scroll brings in at the bottom take the terminal's own
   // colours even with bce (kitty).
   void ScrollInPlain() { scroll_in_plain_ = true; }
+  // Makes the screen `rows` high, as tmux does: shrinking, it drops the
+  // rows below the cursor first, then moves rows from the top into the
+  // scrollback, the cursor up with them; growing, it takes that many rows
+  // back from the scrollback (all it has, at most), the cursor down with
+  // them, and adds blank rows below. The scroll region becomes the screen.
+  void ResizeRows(int rows);
 
   const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
   // The row's glyphs, and one hexadecimal digit per cell for the foreground
@@ -79,6 +86,8 @@ class VtInterpreter {
   void Print(std::string_view glyph);
   void LineFeed();
   void ScrollUp();
+  // Row `row` into the scrollback, as it is.
+  void PushHistory(int row);
   void Erase(int row, int from_col, int to_col, bool plain = false);
   void Csi(char final_byte);
   void Error(std::string what);

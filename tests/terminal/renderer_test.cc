@@ -824,6 +824,76 @@ TEST(RendererTest, AResizeKeepsTheHistoryAsItWas) {
   }
 }
 
+// A terminal that shrinks in the middle of long output (the text window
+// full, its rows scrolling), the bytes written for 80x25 still reaching it
+// afterwards (before the program learns of the resize), ends as it would
+// have had it shrunk after them: every row in its history once and in
+// order, no blank row among them, the cursor as far below the last row,
+// the same rows taken back when it grows again. Wherever in the bytes the
+// resize comes, with updates of one row to more than a screenful, the
+// function-key line shown or not.
+TEST(RendererTest, AShrinkAtAnyByteOfLongOutputEndsAsAShrinkAfterIt) {
+  constexpr int kUnits = 60;
+  auto row_text = [](int n) { return "Number of units = " + std::to_string(n) + "   Unit cost = " + std::to_string(n % 7); };
+  // The history and the screen, row by row, to the last row of output, and
+  // how far below that row the cursor is (the rows below it, blank or the
+  // function-key line, are dropped by a shrink, and drawn again later).
+  auto state = [](const VtInterpreter& vt, int rows) {
+    std::vector<std::string> texts = vt.History();
+    for (int row = 1; row <= rows; ++row) texts.push_back(vt.RowText(row));
+    for (std::string& text : texts) text.erase(text.find_last_not_of(' ') + 1);
+    int last = rows;
+    while (!texts.empty() && !texts.back().starts_with("Number")) {
+      texts.pop_back();
+      --last;
+    }
+    texts.push_back("cursor " + std::to_string(vt.CursorRow() - last) + " rows below");
+    return texts;
+  };
+  for (const Term& t : {kBce, kNoBce}) {
+    for (int per_update : {1, 24, 40}) {
+      for (bool key_line : {false, true}) {
+        SCOPED_TRACE(t.Name() + ", " + std::to_string(per_update) + " an update" + (key_line ? ", key line" : ""));
+        Screen s;
+        s.SetKeyLine(key_line);
+        s.Clear();
+        Renderer renderer(t.utf8, t.bce);
+        // The text window filled first: long output is what scrolls.
+        std::string start;
+        for (int n = 1; n < Screen::kTextRows; ++n) {
+          Write(s, row_text(n));
+          s.LineEnd();
+        }
+        renderer.Present(s, start);
+        std::string output;  // the long output's updates, one after another
+        for (int n = Screen::kTextRows; n <= kUnits; ++n) {
+          Write(s, row_text(n));
+          s.LineEnd();
+          if (n % per_update == 0 || n == kUnits) renderer.Present(s, output);
+        }
+        VtInterpreter after(25, 80, ' ', t.bce);
+        after.Feed(start + output);
+        after.ResizeRows(18);
+        const std::vector<std::string> shrunk = state(after, 18);
+        ASSERT_EQ(std::count_if(shrunk.begin(), shrunk.end(), [](const std::string& r) { return r.starts_with("Number"); }), kUnits);
+        after.ResizeRows(25);
+        const std::vector<std::string> grown = state(after, 25);
+        for (std::size_t cut = 0; cut <= output.size(); cut += 7) {
+          VtInterpreter vt(25, 80, ' ', t.bce);
+          vt.Feed(start);
+          vt.Feed(std::string_view(output).substr(0, cut));
+          vt.ResizeRows(18);
+          vt.Feed(std::string_view(output).substr(cut));
+          ASSERT_EQ(state(vt, 18), shrunk) << "shrunk at byte " << cut << " of " << output.size();
+          vt.ResizeRows(25);
+          ASSERT_EQ(state(vt, 25), grown) << "grown again after a shrink at byte " << cut;
+          ASSERT_EQ(vt.Errors(), std::vector<std::string>{});
+        }
+      }
+    }
+  }
+}
+
 // A terminal smaller than the screen at the end: the cleared screen with
 // the function-key line on its bottom row, or the text window's rows up to
 // the cursor's, cut to its width, all in the terminal's own colours, the
