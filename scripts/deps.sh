@@ -4,8 +4,8 @@
 # as root on a machine with apt-get (Debian and its kin). Otherwise it names
 # what is missing and the command that installs it, in one line, and fails.
 #
-#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm and xdotool (make test,
-#                           make soak)
+#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm, kitty and xdotool
+#                           (make test, make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
 #   scripts/deps.sh figures Google Benchmark, tmux, GNU screen, Python 3, Xvfb and xterm
@@ -47,6 +47,8 @@ want_tests() {
   have_command Xvfb || missing+=(xvfb)
   have_command xterm || missing+=(xterm)
   have_command xdotool || missing+=(xdotool)
+  # and in a real kitty
+  have_command kitty || missing+=(kitty)
 }
 want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
 want_figures() {

@@ -79,7 +79,10 @@ bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8, bool fills_erased) : bce_(fills_erased) { SetGlyphs(utf8); }
+Renderer::Renderer(bool utf8, bool fills_erased, bool fills_scrolled_in)
+    : bce_(fills_erased), fills_scrolled_in_(fills_scrolled_in) {
+  SetGlyphs(utf8);
+}
 
 void Renderer::SetModes(Modes modes) {
   modes_ = std::move(modes);
@@ -461,7 +464,7 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
       MoveTo(rows_, 1, body);
     }
     for (int line = 1; line <= batch; ++line) {
-      body += '\n';
+      LineFeedAtBottom(body);
       cursor_row_ = rows_;
       cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
       ShiftFront(1);
@@ -500,7 +503,7 @@ void Renderer::FlowUp(const Screen& screen, std::uint64_t next, std::uint64_t la
         MoveTo(kRows, 1, body);
       }
     }
-    body += '\n';
+    LineFeedAtBottom(body);
     cursor_row_ = kRows;
     cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
     ShiftFront(1);

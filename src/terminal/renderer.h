@@ -62,8 +62,9 @@ class Renderer {
  public:
   // `utf8`: the terminal takes UTF-8, so the frame characters are drawn as
   // box-drawing characters; otherwise as "+", "-" and "|". `fills_erased`:
-  // erased cells take the current background colour.
-  Renderer(bool utf8, bool fills_erased);
+  // erased cells take the current background colour; `fills_scrolled_in`
+  // (where they do): so do the rows a line feed brings in at the bottom.
+  Renderer(bool utf8, bool fills_erased, bool fills_scrolled_in = true);
 
   // An update of up to this many bytes (a typed key, a line or two) is
   // drawn with the cursor left on: in one write it cannot be seen moving,
@@ -265,7 +266,14 @@ class Renderer {
   static char* AppendForwardMove(int n, char* p);
   void Finish(const Screen& screen, std::string& body);
 
+  // A line feed at the bottom row, the row it brings in black.
+  void LineFeedAtBottom(std::string& body) const {
+    body += '\n';
+    if (bce_ && !fills_scrolled_in_ && !ending_) body += "\x1b[2K";
+  }
+
   bool bce_;
+  bool fills_scrolled_in_;
   bool valid_ = false;
   bool drawn_ = false;  // an update was drawn: the rows scrolled since are to be handed on
   bool ending_ = false;

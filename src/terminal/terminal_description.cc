@@ -308,15 +308,24 @@ struct KnownTerminal {
   bool alternate;
   // Its erased cells take the current background, whatever its TERM's
   // description says: tmux's descriptions ("screen", "tmux") leave it out,
-  // as GNU screen's must, but tmux erases so under either.
+  // as GNU screen's must, but tmux erases so under either. kitty's
+  // ("xterm-kitty") leaves it out too: kitty erases a row or the display
+  // in the current background, but the row a line feed brings in at its
+  // bottom takes its own default background (`fills_scrolled_in` false:
+  // such a row is erased after the line feed). Taken not to erase so,
+  // kitty would be given rows painted with blanks to their end, which it
+  // re-wraps when it narrows and counts as text when it shrinks. The
+  // others tried (alacritty, konsole, VTE, urxvt, mlterm, st) have it in
+  // the descriptions they set.
   bool fills_erased;
+  bool fills_scrolled_in = true;
 };
 
 constexpr KnownTerminal kKnownTerminals[] = {
     {"xterm", false, false},         {"urxvt", false, false},          {"rxvt", false, false},
     {"screen", false, false},        {"SCREEN", false, false},         {"tmux", true, true},
     {"xfce4-terminal", true, false}, {"gnome-terminal", true, false},  {"konsole", true, false},
-    {"kitty", true, false},          {"alacritty", true, false},       {"mlterm", false, false},
+    {"kitty", true, true, false},   {"alacritty", true, false},       {"mlterm", false, false},
     {"st", true, false},             {"stterm", true, false},          {"foot", true, false},
     {"wezterm", true, false},
 };
@@ -346,6 +355,11 @@ bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& fo
   return term.starts_with("tmux");
 }
 
+bool ScrolledInRowsPlain(const std::vector<std::string>& forebears) {
+  const KnownTerminal* known = NearestTerminal(forebears);
+  return known != nullptr && !known->fills_scrolled_in;
+}
+
 TerminalDescription DescribeTerminal() {
   TerminalDescription d = DescribeTerminal(
       std::getenv("TERM"), TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
@@ -363,6 +377,7 @@ TerminalDescription DescribeTerminal() {
     pid = next;
   }
   if (FillsErasedAnyway(term, forebears)) d.fills_erased = true;
+  if (ScrolledInRowsPlain(forebears)) d.fills_scrolled_in = false;
   if (!NoticeOnAlternateScreen(term, forebears)) {
     d.alternate_on.clear();
     d.alternate_off.clear();

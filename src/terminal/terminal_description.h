@@ -44,6 +44,7 @@ struct DescribedKey {
 struct TerminalDescription {
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
+  bool fills_scrolled_in = true;  // so do the rows a line feed brings in at the bottom (where they do)
   std::string cursor_style_reset;  // "Se"; empty where the description has none
   bool utf8 = false;             // the locale takes UTF-8 (not the description's, the environment's)
   std::string keypad_on;          // "smkx"; empty where the description has none
@@ -93,8 +94,12 @@ TerminalDescription DescribeTerminal();
 bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears);
 // Whether the terminal's erased cells take the current background though
 // its description does not say so (tmux, under its TERM of "screen" or
-// "tmux"), from the same: the blanks of a row then need not be painted.
+// "tmux"; kitty), from the same: the blanks of a row then need not be
+// painted.
 bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears);
+// Whether the rows a line feed brings in at the terminal's bottom take its
+// own colours even so (kitty), from the same.
+bool ScrolledInRowsPlain(const std::vector<std::string>& forebears);
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

@@ -12,6 +12,17 @@ VtInterpreter::VtInterpreter(int rows, int cols, char junk, bool bce)
 
 void VtInterpreter::Error(std::string what) { errors_.push_back(std::move(what)); }
 
+void VtInterpreter::PushHistory(int row) {
+  history_.push_back(RowText(row));
+  history_colours_.push_back(RowColours(row));
+  std::string backgrounds;
+  for (int c = 1; c <= cols_; ++c) {
+    const int bg = At(row, c).bg;
+    backgrounds += bg == 0 ? 'k' : bg == kDefault ? '.' : 'x';
+  }
+  history_backgrounds_.push_back(backgrounds);
+}
+
 void VtInterpreter::ResizeRows(int rows) {
   std::vector<Cell> grid;  // the rows, top first, as they are to be
   auto take_row = [&](int row) { grid.insert(grid.end(), cells_.begin() + Index(row, 1), cells_.begin() + Index(row, 1) + cols_); };
@@ -20,10 +31,7 @@ void VtInterpreter::ResizeRows(int rows) {
   if (rows < rows_) {
     const int dropped = std::min(rows_ - rows, rows_ - row_);  // below the cursor
     const int into_history = rows_ - rows - dropped;
-    for (int row = 1; row <= into_history; ++row) {
-      history_.push_back(RowText(row));
-      history_colours_.push_back(RowColours(row));
-    }
+    for (int row = 1; row <= into_history; ++row) PushHistory(row);
     for (int row = into_history + 1; row <= rows_ - dropped; ++row) take_row(row);
     row_ -= into_history;
   } else {
@@ -39,6 +47,7 @@ void VtInterpreter::ResizeRows(int rows) {
     }
     history_.resize(history_.size() - static_cast<std::size_t>(back));
     history_colours_.resize(history_colours_.size() - static_cast<std::size_t>(back));
+    history_backgrounds_.resize(history_backgrounds_.size() - static_cast<std::size_t>(back));
     for (int row = 1; row <= rows_; ++row) take_row(row);
     grid.resize(static_cast<std::size_t>(rows * cols_), blank);
     row_ += back;
@@ -170,10 +179,7 @@ void VtInterpreter::LineFeed() {
 }
 
 void VtInterpreter::ScrollUp() {
-  if (top_ == 1 && bottom_ == rows_ && !alternate_) {
-    history_.push_back(RowText(1));
-    history_colours_.push_back(RowColours(1));
-  }
+  if (top_ == 1 && bottom_ == rows_ && !alternate_) PushHistory(1);
   if (top_ == 1 && bottom_ == rows_) {
     first_ = first_ + 1 == rows_ ? 0 : first_ + 1;  // the old top row comes back as the bottom one
   } else {
@@ -181,14 +187,14 @@ void VtInterpreter::ScrollUp() {
     for (int r = top_; r < bottom_; ++r)
       std::move(cells_.begin() + Index(r + 1, 1), cells_.begin() + Index(r + 1, 1) + cols_, cells_.begin() + Index(r, 1));
   }
-  Erase(bottom_, 1, cols_);
+  Erase(bottom_, 1, cols_, scroll_in_plain_);
   ++scrolls_;
 }
 
-// Erased cells take the current background, or without bce the
-// terminal's own.
-void VtInterpreter::Erase(int row, int from_col, int to_col) {
-  const int bg = bce_ ? bg_ : kDefault;
+// Erased cells take the current background, or without bce (or `plain`)
+// the terminal's own.
+void VtInterpreter::Erase(int row, int from_col, int to_col, bool plain) {
+  const int bg = bce_ && !plain ? bg_ : kDefault;
   for (int c = from_col; c <= to_col; ++c) {
     Cell& cell = cells_[Index(row, c)];
     if (cell.glyph.size() == 1) {
@@ -318,6 +324,8 @@ void VtInterpreter::Csi(char final_byte) {
     case 'K':
       if (p[0] == 0) {
         Erase(row_, col_, cols_);
+      } else if (p[0] == 2) {
+        Erase(row_, 1, cols_);
       } else {
         error();
       }

@@ -30,6 +30,9 @@ class VtInterpreter {
   explicit VtInterpreter(int rows = 25, int cols = 80, char junk = ' ', bool bce = true);
 
   void Feed(std::string_view bytes);
+  // The rows a scroll brings in at the bottom take the terminal's own
+  // colours even with bce (kitty).
+  void ScrollInPlain() { scroll_in_plain_ = true; }
   // Makes the screen `rows` high, as tmux does: shrinking, it drops the
   // rows below the cursor first, then moves rows from the top into the
   // scrollback, the cursor up with them; growing, it takes that many rows
@@ -59,6 +62,9 @@ class VtInterpreter {
   // and their RowColours.
   const std::vector<std::string>& History() const { return history_; }
   const std::vector<std::string>& HistoryColours() const { return history_colours_; }
+  // The background of each cell of the scrollback's rows: "k" black, "."
+  // the terminal's own, "x" any other.
+  const std::vector<std::string>& HistoryBackgrounds() const { return history_backgrounds_; }
   // Erases of the whole display (CSI 2 J, or CSI J from the top left):
   // tmux and GNU screen keep what it showed in their scrollback.
   int WholeDisplayErases() const { return whole_erases_; }
@@ -80,13 +86,16 @@ class VtInterpreter {
   void Print(std::string_view glyph);
   void LineFeed();
   void ScrollUp();
-  void Erase(int row, int from_col, int to_col);
+  // Row `row` into the scrollback, as it is.
+  void PushHistory(int row);
+  void Erase(int row, int from_col, int to_col, bool plain = false);
   void Csi(char final_byte);
   void Error(std::string what);
 
   int rows_;
   int cols_;
   bool bce_;
+  bool scroll_in_plain_ = false;
   std::vector<Cell> cells_;
   int first_ = 0;  // where row 1 is in cells_
   bool alternate_ = false;
@@ -112,6 +121,7 @@ class VtInterpreter {
   int cursor_shape_ = 0;
   std::vector<std::string> history_;
   std::vector<std::string> history_colours_;
+  std::vector<std::string> history_backgrounds_;
   std::vector<std::string> errors_;
 
   // The parser.

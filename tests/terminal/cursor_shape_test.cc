@@ -271,7 +271,8 @@ TEST(TerminalModes, TheNoticeOnTheAlternateScreenLeftOnceAtEveryWayOut) {
           pty.Type("\x1bOP\r");
           ::usleep(100'000);
           pty.Resize(80, 25);
-          if (pty.ReadOnUntil(out, texts::kOptionsPrompt)) pty.Type("3\r");
+          // (its last blank, where erasing takes the background, is passed by a move)
+          if (pty.ReadOnUntil(out, texts::kOptionsPrompt.substr(0, texts::kOptionsPrompt.size() - 1))) pty.Type("3\r");
           break;
         case Way::kCtrlC:
           pty.Type("\x03");

@@ -69,12 +69,15 @@ struct Term {
   int cols = 80;
   bool utf8 = true;
   bool bce = true;
+  bool scroll_in_plain = false;  // rows scrolled in at the bottom in the terminal's colours (kitty)
   std::string Name() const {
-    return std::to_string(cols) + "x" + std::to_string(rows) + (utf8 ? "" : ", ASCII") + (bce ? ", bce" : ", no bce");
+    return std::to_string(cols) + "x" + std::to_string(rows) + (utf8 ? "" : ", ASCII") + (bce ? ", bce" : ", no bce") +
+           (scroll_in_plain ? ", rows scrolled in plain" : "");
   }
 };
 const Term kBce{};
 const Term kNoBce{25, 80, true, false};
+const Term kKitty{25, 80, true, true, true};
 
 // The terminal shows exactly the logical screen: every row's text and
 // colours, every cell of the screen on black, nothing outside 25 by 80
@@ -116,10 +119,12 @@ void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce)
   EXPECT_EQ(vt.ScrollBottom(), t.rows);
 }
 
-// The terminal's scrollback holds these rows (its rows may be wider).
+// The terminal's scrollback holds these rows (its rows may be wider), on
+// black.
 void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text, const std::vector<std::string>& colours) {
   ASSERT_EQ(vt.History().size(), text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
+    EXPECT_EQ(vt.HistoryBackgrounds()[i].substr(0, Screen::kCols), std::string(Screen::kCols, 'k')) << "scrollback row " << i;
     EXPECT_EQ(vt.History()[i].substr(0, text[i].size()), text[i]) << "scrollback row " << i;
     EXPECT_EQ(vt.HistoryColours()[i].substr(0, colours[i].size()), colours[i]) << "scrollback row " << i;
   }
@@ -127,8 +132,10 @@ void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text
 
 // A renderer and the terminal it draws on.
 struct Drawn {
-  explicit Drawn(const Term& t, char junk = '#') : term(t), renderer(t.utf8, t.bce), vt(t.rows, t.cols, junk, t.bce) {
+  explicit Drawn(const Term& t, char junk = '#')
+      : term(t), renderer(t.utf8, t.bce, !t.scroll_in_plain), vt(t.rows, t.cols, junk, t.bce) {
     renderer.SetTerminalSize(t.cols, t.rows);
+    if (t.scroll_in_plain) vt.ScrollInPlain();
   }
   // Presents `s` and feeds the bytes to the terminal; a frame larger than a
   // small change paints with the cursor hidden.
@@ -251,7 +258,7 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       {"overwrite mode", [](Screen& x) { x.SetInsertCursor(false); }},
       {"cleared again", [](Screen& x) { x.Clear(); }},
   };
-  for (Term t : {kBce, kNoBce, Term{30, 90, true, true}, Term{30, 90, true, false}}) {
+  for (Term t : {kBce, kNoBce, Term{30, 90, true, true}, Term{30, 90, true, false}, kKitty, Term{30, 90, true, true, true}}) {
     SCOPED_TRACE(t.Name());
     Screen s = MenuScreen();
     Drawn d(t);
@@ -306,7 +313,7 @@ TEST(RendererTest, ScrollingOneLineSendsAboutThatLine) {
 // reach the scrollback in order, the first ones included, and the screen
 // shows the last ones.
 TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
-  for (const Term& t : {kBce, kNoBce, Term{30, 80, true, true}}) {
+  for (const Term& t : {kBce, kNoBce, Term{30, 80, true, true}, kKitty}) {
     SCOPED_TRACE(t.Name());
     Screen s;
     s.SetKeyLine(false);
@@ -338,7 +345,7 @@ TEST(RendererTest, AFastTableLeavesEveryRowInTheScrollback) {
 // screen (whole rows, text and colour) and the scrollback every row.
 TEST(RendererTest, LongOutputSendsShortGapsAsBlanks) {
   const std::string near = "Number of units =      ";
-  for (const Term& t : {kBce, kNoBce}) {
+  for (const Term& t : {kBce, kNoBce, kKitty}) {
     for (int per_update : {1, 24}) {
       SCOPED_TRACE(t.Name() + ", " + std::to_string(per_update) + " a frame");
       Screen s;
@@ -1047,7 +1054,7 @@ void ExpectEndsInTheTerminalsColours(const std::string& end) {
   }
 }
 
-const Term kTerms[] = {kBce, kNoBce, Term{25, 80, false, true}, Term{30, 100, true, true}, Term{30, 100, false, false}};
+const Term kTerms[] = {kBce, kNoBce, Term{25, 80, false, true}, Term{30, 100, true, true}, Term{30, 100, false, false}, kKitty};
 
 // The menu waits at its white prompt (the frame, drawn last, is green),
 // with the cursor showing the editor's mode; choice 5 ends on a cleared
@@ -1115,7 +1122,7 @@ TEST(ProgramOnTheTerminal, CtrlCLinesInTheTerminalsColours) {
 // Many rows written at once (a long table): every row that leaves the top
 // reaches the terminal's scrollback, however fast they come.
 TEST(ProgramOnTheTerminal, EveryRowOfALongOutputReachesTheScrollback) {
-  for (const Term& t : {kBce, kNoBce}) {
+  for (const Term& t : {kBce, kNoBce, kKitty}) {
     SCOPED_TRACE(t.Name());
     Program p(t);
     p.console().SetKeyLine(false);

@@ -283,13 +283,15 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
   EXPECT_EQ(none.alternate_off, "");
 
   // The nearest known terminal among the forebears decides; with none,
-  // TERM. tmux erases in the current background under any TERM.
+  // TERM. tmux erases in the current background under any TERM; kitty too,
+  // but the rows its line feeds bring in take its own colours.
   using Names = std::vector<std::string>;
   const struct {
     const char* term;
     Names forebears;
     bool alternate;
     bool fills_erased;
+    bool scrolled_in_plain = false;
   } cases[] = {
       {"xterm-256color", {"bash", "xterm"}, false, false},
       {"rxvt-unicode-256color", {"bash", "urxvt"}, false, false},
@@ -299,7 +301,8 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
       {"xterm-256color", {"bash", "xfce4-terminal"}, true, false},
       {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true, false},
       {"xterm-256color", {"bash", "konsole", "bash", "xterm"}, true, false},  // konsole started from an xterm
-      {"xterm-kitty", {"bash", "kitty"}, true, false},
+      {"xterm-kitty", {"bash", "kitty"}, true, true, true},
+      {"xterm-256color", {"bash", "kitty"}, true, true, true},  // kitty under another TERM
       {"mlterm", {"bash", "mlterm"}, false, false},
       {"st-256color", {"st"}, true, false},
       {"xterm-256color", {"bash", "stunnel", "xterm"}, false, false},  // "st" only by its whole name
@@ -314,6 +317,7 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
     for (const std::string& name : c.forebears) names += " " + name;
     EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears), c.alternate) << c.term << ":" << names;
     EXPECT_EQ(FillsErasedAnyway(c.term, c.forebears), c.fills_erased) << c.term << ":" << names;
+    EXPECT_EQ(ScrolledInRowsPlain(c.forebears), c.scrolled_in_plain) << c.term << ":" << names;
   }
 }
 
