@@ -17,23 +17,14 @@
 LONG_TABLE=${2:-20000}
 DEADLINE_SECONDS=20
 
-# An X server on a display number no other one has: Xvfb picks it itself.
-SCENARIO=xvfb
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-wait_file "$WORK/display" "no display from Xvfb" || exit 1
-export DISPLAY=:$(head -1 "$WORK/display")
+. "$(dirname "$0")/x_session.sh"
+EMULATOR=kitty
+start_xvfb
 
 # kitty, its history large enough for the whole session, listening for
 # its remote control on a socket of the script's own. Keys go to it as a
 # person's would (XTEST, to the window with the focus). (kitty draws with
 # OpenGL: Mesa's software renderer serves under Xvfb.)
-cat >"$WORK/run" <<RUN
-#!/bin/sh
-"$BIN"
-echo "status \$?"
-exec sleep 600
-RUN
-chmod +x "$WORK/run"
 export XDG_RUNTIME_DIR=$WORK/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 kitty --config NONE -o font_family="DejaVu Sans Mono" -o font_size=11 -o remember_window_size=no \
@@ -41,7 +32,7 @@ kitty --config NONE -o font_family="DejaVu Sans Mono" -o font_size=11 -o remembe
   -o scrollback_lines=100000 -o allow_remote_control=yes --listen-on "unix:$WORK/kitty" "$WORK/run" >"$WORK/kitty.log" 2>&1 &
 KITTY_PID=$!
 has_window() { WID=$(xdotool search --onlyvisible --pid "$KITTY_PID" 2>/dev/null | tail -1); [ -n "$WID" ]; }
-wait_until "no kitty window" has_window || exit 1
+wait_until "no kitty window" has_window || { tail -n 12 "$WORK/kitty.log"; exit 1; }
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
 # dump: kitty's history and screen, now, in dump.txt.
@@ -50,52 +41,9 @@ dump() {
   timeout 5 kitty @ --to "unix:$WORK/kitty" get-text --extent all >"$WORK/dump.new" 2>>"$WORK/kitty.log" &&
     mv "$WORK/dump.new" "$WORK/dump.txt" && [ -s "$WORK/dump.txt" ]
 }
-# Whether the screen (the dump's last 25 lines) shows TEXT. (dump runs in
-# the script's own shell, never in a pipeline's: a subshell that loops
-# would outlive a killed script.)
-shows() { dump && tail -n 25 "$WORK/dump.txt" | grep -qF -- "$1"; }
-wait_shows() { wait_until "kitty never showed [$1]" shows "$1"; }
 type_keys() { xdotool type --delay 5 "$1"; xdotool key Return; }
-resize() { xdotool windowsize --usehints "$WID" "$1" "$2"; sleep 0.4; }
-show_screen() {
-  echo "---- kitty's screen:"
-  dump && tail -n 25 "$WORK/dump.txt" | cat -n
-  echo "----"
-}
 
-SCENARIO=kitty
-wait_shows "Type choice:" || exit 1
 # (Not resized at the menu: kitty keeps the rows it moves into its history
 # when it shrinks, and the menu's rows never scroll off; the manual names
 # it.)
-wait_shows "Type choice:"
-for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do type_keys "$entry"; sleep 0.05; done
-wait_shows "Try another set of data (Y/N) >"
-# At a prompt after a table: shrunk below 80x25 and back.
-resize 70 18; resize 80 25
-type_keys y
-wait_shows "Choose the parameter for sensitivity analysis:"
-# A long table, grown to 100x30 and back while it runs.
-for entry in 1 1 "$LONG_TABLE" 1 n n n n n n; do type_keys "$entry"; sleep 0.05; done
-wait_shows "Interest rate (%) ="
-type_keys 0
-sleep 0.3
-resize 100 30; resize 80 25
-# Then shrunk below 80x25 (the table waits) and back.
-resize 70 18; sleep 0.5; resize 80 25
-wait_shows "Try another set of data (Y/N) >"
-type_keys n
-wait_shows "Type choice:"
-for entry in 4 100 n n n n n 100 n; do type_keys "$entry"; sleep 0.05; done
-wait_shows "Type choice:"
-type_keys 5
-wait_shows "status 0"
-dump || fail "no dump of kitty's history"
-FILE=$WORK/dump.txt
-check_resized_session "$FILE" 0
-if [ $failures -ne 0 ]; then
-  cp "$FILE" "$WORK/history.txt"
-  e2e_keep_work
-fi
-
-e2e_finish "kitty's history holds the session once and in order after resizes at a prompt and in a long table"
+resized_session 0

@@ -1,0 +1,87 @@
+# What the end-to-end scripts in a real X terminal emulator share, sourced
+# after lib.sh: an X server of the script's own, the script the emulator
+# runs (the program, then its exit status), and the session typed through
+# the emulator with resizes, its history read back and checked.
+#
+# The sourcing script sets EMULATOR (the emulator's name), starts the
+# emulator on $WORK/run after start_xvfb, sets WID (its window), and defines
+#   dump        the emulator's whole history and screen, now, in
+#               $WORK/dump.txt (false when it does not come in time);
+#   type_keys   TEXT typed, then Enter;
+# then calls resized_session.
+
+# An X server on a display number no other one has: Xvfb picks it itself;
+# and the script the emulator runs.
+start_xvfb() {
+  SCENARIO=xvfb
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  wait_file "$WORK/display" "no display from Xvfb" || exit 1
+  export DISPLAY=:$(head -1 "$WORK/display")
+  cat >"$WORK/run" <<RUN
+#!/bin/sh
+"$BIN"
+echo "status \$?"
+exec sleep 600
+RUN
+  chmod +x "$WORK/run"
+}
+
+# Whether the screen (the dump's last 25 lines) shows TEXT. (dump runs in
+# the script's own shell, never in a pipeline's: a subshell that loops
+# would outlive a killed script.)
+shows() { dump && tail -n 25 "$WORK/dump.txt" | grep -qF -- "$1"; }
+wait_shows() { wait_until "$EMULATOR never showed [$1]" shows "$1"; }
+resize() { xdotool windowsize --usehints "$WID" "$1" "$2"; sleep 0.4; }
+show_screen() {
+  echo "---- $EMULATOR's screen:"
+  dump && tail -n 25 "$WORK/dump.txt" | cat -n
+  echo "----"
+}
+
+# resized_session MENU: the session with resizes at a prompt after a table
+# (shrunk below 80x25 and back) and in the middle of a long table of
+# LONG_TABLE rows (grown to 100x30 and back, shrunk to 70x18 and back),
+# with MENU 1 also at the menu (grown and back, shrunk and back, at the
+# start and at the end); then the program ended and the emulator's history
+# checked: every row of the session once, in order, no row of the menu.
+resized_session() {
+  local menu=$1 done_what entry
+  SCENARIO=$EMULATOR
+  wait_shows "Type choice:" || exit 1
+  if [ "$menu" = 1 ]; then
+    resize 100 30; resize 80 25; resize 60 20; resize 80 25
+    wait_shows "Type choice:"
+  fi
+  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do type_keys "$entry"; sleep 0.05; done
+  wait_shows "Try another set of data (Y/N) >"
+  # At a prompt after a table: shrunk below 80x25 and back.
+  resize 70 18; resize 80 25
+  type_keys y
+  wait_shows "Choose the parameter for sensitivity analysis:"
+  # A long table, grown to 100x30 and back while it runs.
+  for entry in 1 1 "$LONG_TABLE" 1 n n n n n n; do type_keys "$entry"; sleep 0.05; done
+  wait_shows "Interest rate (%) ="
+  type_keys 0
+  sleep 0.3
+  resize 100 30; resize 80 25
+  # Then shrunk below 80x25 (the table waits) and back.
+  resize 70 18; sleep 0.5; resize 80 25
+  wait_shows "Try another set of data (Y/N) >"
+  type_keys n
+  wait_shows "Type choice:"
+  for entry in 4 100 n n n n n 100 n; do type_keys "$entry"; sleep 0.05; done
+  wait_shows "Type choice:"
+  # At the menu again: shrunk below 80x25 and back.
+  [ "$menu" = 1 ] && { resize 70 18; resize 80 25; }
+  type_keys 5
+  wait_shows "status 0"
+  dump || fail "no dump of $EMULATOR's history"
+  check_resized_session "$WORK/dump.txt" 0
+  if [ $failures -ne 0 ]; then
+    cp "$WORK/dump.txt" "$WORK/history.txt"
+    e2e_keep_work
+  fi
+  done_what="at a prompt and in a long table"
+  [ "$menu" = 1 ] && done_what="at the menu, a prompt and in a long table"
+  e2e_finish "$EMULATOR's history holds the session once and in order after resizes $done_what"
+}
