@@ -12,11 +12,14 @@
 
 # An X server on a display number no other one has: Xvfb picks it itself;
 # and the script the emulator runs.
+# The emulator is started only once a client is seen to reach the server.
+x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 start_xvfb() {
   SCENARIO=xvfb
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   wait_file "$WORK/display" "no display from Xvfb" || exit 1
   export DISPLAY=:$(head -1 "$WORK/display")
+  wait_until "no X client reaches the display $DISPLAY" x_answers || { tail -n 5 "$WORK/xvfb.log"; exit 1; }
   cat >"$WORK/run" <<RUN
 #!/bin/sh
 "$BIN"
@@ -33,6 +36,7 @@ shows() { dump && tail -n 25 "$WORK/dump.txt" | grep -qF -- "$1"; }
 wait_shows() { wait_until "$EMULATOR never showed [$1]" shows "$1"; }
 resize() { xdotool windowsize --usehints "$WID" "$1" "$2"; sleep 0.4; }
 show_screen() {
+  [ -n "${WID:-}" ] || return 0  # no window yet
   echo "---- $EMULATOR's screen:"
   dump && tail -n 25 "$WORK/dump.txt" | cat -n
   echo "----"
