@@ -31,6 +31,7 @@ XPID=$!
 cleanup() {
   tmux -L "$SOCK" kill-server >/dev/null 2>&1
   kill "$XPID" 2>/dev/null
+  wait "$XPID" 2>/dev/null  # its display free for the next run
 }
 trap cleanup EXIT
 export DISPLAY=":$DNUM"
