@@ -39,6 +39,12 @@
 #   cursor-position request sent right after the last byte. In the same runs: the program's CPU time,
 #   all threads, against cat's time (a figure with no goal); the bytes it
 #   wrote a row; its peak memory (VmHWM, the largest of all runs).
+#   In GNU screen the table against cat is a figure with no goal: every
+#   blank of a row is painted (about 82 bytes a row against cat's 57, the
+#   least that paints a row), GNU screen answers no question about its
+#   background, and cat of those same bytes takes about as long as the
+#   program (painting-gnu shows what the painting itself costs); the goal
+#   there is the program against cat of its own bytes.
 # - xterm: the same three in a real xterm under Xvfb (bench/emulators.sh,
 #   on a display of its own, the first free one of FIGURES_DISPLAYS), timed
 #   to xterm's own answer, so that it measures what the terminal has taken
@@ -102,11 +108,12 @@ fi
 GOALS='
 table-screen   <=  1.2   table / cat, tmux, TERM=screen-256color (bce known of tmux)
 table-bce      <=  1.2   table / cat, tmux, TERM=xterm-256color (bce)
-table-gnu      <=  1.5   table / cat, GNU screen in tmux, 100,000 rows (blanks painted)
+table-gnu      -   -     table / cat, GNU screen in tmux, 100,000 rows (blanks painted)
 table-xterm    <=  1.2   table / cat, xterm under Xvfb
 replay-bce     <=  1.1   table / cat of its own bytes, tmux, TERM=xterm-256color
 replay-xterm   <=  1.1   table / cat of its own bytes, xterm under Xvfb
-replay-gnu     -   -     table / cat of its own bytes, GNU screen in tmux (100,000 rows)
+replay-gnu     <=  1.1   table / cat of its own bytes, GNU screen in tmux (100,000 rows)
+painting-gnu   -   -     cat of the table bytes / cat of the text, GNU screen in tmux
 bytes-screen   <=  60    bytes a table row, tmux, TERM=screen-256color
 bytes-bce      <=  60    bytes a table row, tmux, TERM=xterm-256color
 bytes-gnu      <=  84    bytes a table row, GNU screen in tmux (no bce: blanks painted)
@@ -434,12 +441,14 @@ table_figures() {
       ratio_figure "table-$kind" "${table_ms[$term]}" "${cat_ms[$term]}"
       figure "bytes-$kind" "${row_bytes[$term]} B" "${row_bytes[$term]}"
       [ $replay = 1 ] && ratio_figure "replay-$kind" "${table_ms[$term]}" "${replay_ms[$term]}"
+      [ $kind = gnu ] && ratio_figure painting-gnu "${replay_ms[$term]}" "${cat_ms[$term]}"
       [ $kind = bce ] && ratio_figure cpu "${cpu_ms[$term]}" "${cat_ms[$term]}"
     else
       log "the runs in $term failed"
       unmeasured_figure "table-$kind"
       unmeasured_figure "bytes-$kind"
       [ $replay = 1 ] && unmeasured_figure "replay-$kind"
+      [ $kind = gnu ] && unmeasured_figure painting-gnu
       [ $kind = bce ] && unmeasured_figure cpu
     fi
   done
