@@ -52,10 +52,13 @@ class SweptValues {
 //
 // The first `rows_in_line` rows are worked out by Next itself, passing
 // `waiting` (the session) in the model's long loop. A table longer than
-// that then has its costs worked out by a thread of its own, up to 64 rows
+// that then has its costs worked out by a thread of its own, up to 512 rows
 // ahead of the row being written, so that the thread writing the rows
 // never waits for the powers of the model, unless a row takes longer to
-// compute than the rows before it take to write. (A short table is not
+// compute than the rows before it take to write. (Where the terminal is
+// the slower, a ring that long has the worker parked and woken once in 256
+// rows, not once in 32 as with 64 rows, which cost the table a good part
+// of its CPU.) (A short table is not
 // worth the hand-over: 4096 rows are worked out in a few milliseconds,
 // before the terminal's speed could show, and the hand-over costs a table
 // of a few hundred rows more than it saves. Where no thread can be started,
@@ -83,7 +86,7 @@ class UnitCostsAhead {
   Figure Next(LoopCheckpoint& waiting);
 
  private:
-  static constexpr std::uint64_t kAhead = 64;
+  static constexpr std::uint64_t kAhead = 512;
 
   // The worker's checkpoint in the model's long loop: counts the rounds and
   // looks at the stop flag.
