@@ -32,7 +32,7 @@
 #   text (bench/table_text.cc) and against `cat` of the program's own
 #   bytes of that table (captured once, in a run of its own), the three in
 #   turn in each of FIGURES_TMUX_RUNS runs (FIGURES_RUNS + 2; in GNU
-#   screen FIGURES_RUNS): the median of each run's ratios, with the
+#   screen two more): the median of each run's ratios, with the
 #   medians of the times. Each time is taken by
 #   bench/tty_timer.py, the pane's command: from the key that starts the
 #   output until the terminal (tmux, or GNU screen) answers a
@@ -86,6 +86,9 @@ QUICK=${FIGURES_QUICK:-0}
 RUNS=${FIGURES_RUNS:-5}
 # In tmux a run is short and its time moves the most: more of them.
 TMUX_RUNS=${FIGURES_TMUX_RUNS:-$((RUNS + 2))}
+# GNU screen's times of the same bytes fall into two groups from run to run
+# (cat of the program's bytes: about 650 or about 1,150 ms): more runs.
+SCREEN_RUNS=$((TMUX_RUNS + 2))
 FUZZ_TIME=${FIGURES_FUZZ_TIME:-20}
 STRICT=${FIGURES_STRICT:-0}
 ONLY=${FIGURES_ONLY:-}
@@ -97,7 +100,7 @@ F1_PRESSES=10
 GONE_LIMIT_MS=10000
 DISPLAYS=${FIGURES_DISPLAYS:-$(seq 90 99)}
 if [ "$QUICK" = 1 ]; then
-  RUNS=1 TMUX_RUNS=1 ROWS=300 SCREEN_ROWS=300 F1_PRESSES=2
+  RUNS=1 TMUX_RUNS=1 SCREEN_RUNS=1 ROWS=300 SCREEN_ROWS=300 F1_PRESSES=2
   [ -n "$ONLY" ] || ONLY="table xterm f1 gone bench"
 fi
 
@@ -395,7 +398,7 @@ peaks=()
 table_runs() {
   local term=$1 replay=$2 run got c r=0 p=() q=() y=() u=() b=() where="tmux with TERM=$1" what= runs=$TMUX_RUNS rows
   rows=$(rows_in "$term")
-  [ "$term" = gnu-screen ] && where="GNU screen in tmux" runs=$RUNS
+  [ "$term" = gnu-screen ] && where="GNU screen in tmux" runs=$SCREEN_RUNS
   [ "$replay" = 1 ] && what=" and cat of its bytes"
   say "the table of $rows rows in $where, $runs runs of the program, cat$what"
   table_file "$rows" >/dev/null
