@@ -14,12 +14,8 @@
 # Usage: kitty_e2e.sh path/to/quelbix [rows of the long table] (see lib.sh;
 # skipped where Xvfb, kitty or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb kitty xdotool
-LONG_TABLE=${2:-20000}
-DEADLINE_SECONDS=20
-
 . "$(dirname "$0")/x_session.sh"
-EMULATOR=kitty
-start_xvfb
+start_x_session kitty "${2:-}"
 
 # kitty, its history large enough for the whole session, listening for
 # its remote control on a socket of the script's own. Keys go to it as a

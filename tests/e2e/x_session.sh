@@ -3,18 +3,20 @@
 # runs (the program, then its exit status), and the session typed through
 # the emulator with resizes, its history read back and checked.
 #
-# The sourcing script sets EMULATOR (the emulator's name), starts the
-# emulator on $WORK/run after start_xvfb, sets WID (its window), and defines
+# The sourcing script calls start_x_session, starts the emulator on
+# $WORK/run, sets WID (its window), and defines
 #   dump        the emulator's whole history and screen, now, in
 #               $WORK/dump.txt (false when it does not come in time);
 #   type_keys   TEXT typed, then Enter;
 # then calls resized_session.
 
-# An X server on a display number no other one has: Xvfb picks it itself;
-# and the script the emulator runs.
+# start_x_session EMULATOR [ROWS]: the emulator's name, the rows of the
+# long table (20,000 if not given), an X server on a display number no
+# other one has (Xvfb picks it itself) and the script the emulator runs.
 # The emulator is started only once a client is seen to reach the server.
 x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
-start_xvfb() {
+start_x_session() {
+  EMULATOR=$1 LONG_TABLE=${2:-20000} DEADLINE_SECONDS=20
   SCENARIO=xvfb
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   wait_file "$WORK/display" "no display from Xvfb" || exit 1

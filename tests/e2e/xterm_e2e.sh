@@ -12,12 +12,8 @@
 # Usage: xterm_e2e.sh path/to/quelbix [rows of the long table] (see lib.sh;
 # skipped where Xvfb, xterm or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb xterm xdotool
-LONG_TABLE=${2:-20000}
-DEADLINE_SECONDS=20
-
 . "$(dirname "$0")/x_session.sh"
-EMULATOR=xterm
-start_xvfb
+start_x_session xterm "${2:-}"
 
 # xterm, its history large enough for the whole session; F12 prints all of
 # it (history and screen) to dump.txt, whole once it is there.
