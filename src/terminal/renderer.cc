@@ -410,14 +410,7 @@ void Renderer::MarkEnd(const Screen& screen) {
 
 // The rows that left the top of the text window since the last update go
 // into the terminal's scrollback as they were when they left, by line feeds
-// at the terminal's bottom row, which scroll the whole terminal: on a
-// terminal of the screen's height by FlowUp; on a taller one in batches,
-// each drawn on the top rows of the terminal and pushed off.
-//
-// With the last batch the new screen is drawn as a teletype would print it,
-// unless it is better cleared: the rows below the batch as they will be
-// once scrolled up. That costs what drawing the rows afterwards would,
-// without moving the cursor up and down between them.
+// at the terminal's bottom row, which scroll the whole terminal (FlowUp).
 void Renderer::ScrollOut(const Screen& screen, std::string& body) {
   const std::uint64_t last = screen.ScrollCount();
   if (last < scrolls_) {  // another screen
@@ -445,42 +438,21 @@ void Renderer::ScrollOut(const Screen& screen, std::string& body) {
     ++next;
   }
   if (next > last) return;
-  if (rows_ == kRows) {
-    FlowUp(screen, next, last, body);
-    return;
-  }
-  while (next <= last) {
-    const int batch = static_cast<int>(std::min<std::uint64_t>(last - next + 1, kTextRows));
-    for (int i = 0; i < batch; ++i)
-      DiffRow(screen.ScrolledOffRow(next + static_cast<std::uint64_t>(i)), i + 1, body, true);
-    next += static_cast<std::uint64_t>(batch);
-    const bool teletype = next > last && !(CanErase() && ClearHelps(screen, batch));
-    if (teletype)
-      for (int row = batch + 1; row <= kRows; ++row) DiffRow(&screen.At(row - batch, 1), row, body, true);
-    // Down to the bottom row, at any column.
-    if (cursor_row_ != 0 && cursor_row_ <= rows_ && rows_ - cursor_row_ <= 4) {
-      body.append(static_cast<std::size_t>(rows_ - cursor_row_), '\n');
-    } else {
-      MoveTo(rows_, 1, body);
-    }
-    for (int line = 1; line <= batch; ++line) {
-      LineFeedAtBottom(body);
-      cursor_row_ = rows_;
-      cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
-      ShiftFront(1);
-    }
-  }
+  FlowUp(screen, next, last, body);
 }
 
-// On a terminal of the screen's height every row comes in on the bottom
-// row and goes up by the line feed given there, as a teletype prints: the
-// text window first drawn as the rows passing through it will show there
-// (the rows leaving, then the screen's; in long output shown as it came,
-// nothing or the row last typed), then each row after them written on the
-// bottom row just before the line feed that takes it up. The cursor stays on the bottom row throughout, so that a
-// terminal that shrinks meanwhile (it moves the rows above its cursor into
-// its history, or drops blank rows below it) still takes every row into
-// its history once and in order, wherever in the bytes its resize comes.
+// The rows come in as a teletype prints them, on the terminal's whole
+// height: the text window first drawn as the rows passing through it will
+// show there (the rows leaving, then the screen's; in long output shown as
+// it came, nothing or the row last typed), then each row after them on the
+// row below the last, down to the terminal's bottom row, and there after
+// the line feed that takes the rows above it up; at last line feeds there
+// until the screen's rows are back on its top rows, those under them
+// erased. The cursor only ever goes down by line feeds, so that a terminal
+// that shrinks meanwhile (it drops the rows under its cursor, then moves
+// the rows above it into its history) takes every row into its history
+// once and in order, wherever in the bytes its resize comes: what it
+// moved more than the program drew for is then measured (TextMoved).
 void Renderer::FlowUp(const Screen& screen, std::uint64_t next, std::uint64_t last, std::string& body) {
   const std::uint64_t count = last - next + 1;
   // The rows that pass through the text window in turn: those leaving it,
@@ -493,21 +465,46 @@ void Renderer::FlowUp(const Screen& screen, std::uint64_t next, std::uint64_t la
   for (int row = 1; row <= kTextRows; ++row)
     if (static_cast<std::uint64_t>(row) <= count || draw_staying)
       DiffRow(passing(static_cast<std::uint64_t>(row - 1)), row, body, true);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t up = kTextRows + i;  // the row this line feed takes up to row 24
-    if (up < count || draw_staying) DiffRow(passing(up), kRows, body, true);
-    if (cursor_row_ != kRows) {
-      if (cursor_row_ != 0 && kRows - cursor_row_ <= 4) {
-        body.append(static_cast<std::size_t>(kRows - cursor_row_), '\n');
-      } else {
-        MoveTo(kRows, 1, body);
-      }
+  // The rows under the screen's, on a taller terminal: erased.
+  below_.assign(static_cast<std::size_t>(rows_ - kRows) * kCols, Erased());
+  below_top_ = 0;
+  int row = kTextRows;  // the terminal's row the last of them came in on
+  for (std::uint64_t k = kTextRows; k < count + kTextRows; ++k) {
+    if (row < rows_) {
+      ++row;
+    } else {
+      LineFeedUp(body);
     }
-    LineFeedAtBottom(body);
-    cursor_row_ = kRows;
-    cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
-    ShiftFront(1);
+    if (k >= count && !draw_staying) continue;
+    // Down to the row above by line feeds; the last step is a line feed too.
+    if (cursor_row_ != 0 && cursor_row_ < row - 1) {
+      body.append(static_cast<std::size_t>(row - 1 - cursor_row_), '\n');
+      cursor_row_ = row - 1;
+      cursor_col_ = 0;
+    }
+    DiffRowOnto(passing(k), row <= kRows ? FrontRow(row) : BelowRow(row), row, body, true);
   }
+  for (int up = row - kTextRows; up > 0; --up) LineFeedUp(body);
+}
+
+// Down to the bottom row by line feeds, then one there: the terminal's rows
+// go up one, its top row into its history, and its bottom row comes in
+// erased.
+void Renderer::LineFeedUp(std::string& body) {
+  if (cursor_row_ == 0) {
+    body += CursorTo(rows_, 1);
+  } else {
+    body.append(static_cast<std::size_t>(rows_ - cursor_row_), '\n');
+  }
+  LineFeedAtBottom(body);
+  cursor_row_ = rows_;
+  cursor_col_ = 0;  // where a line feed leaves the column depends on the terminal's modes
+  ShiftFront(1);
+  if (below_.empty()) return;
+  Cell* up = BelowRow(kRows + 1);
+  std::copy_n(up, kCols, FrontRow(kRows));
+  std::fill_n(up, kCols, Erased());
+  below_top_ = (below_top_ + 1) % (rows_ - kRows);
 }
 
 // The front buffer as `lines` line feeds at the bottom leave it.
@@ -523,9 +520,13 @@ void Renderer::ShiftFront(int lines) {
 // Draws `want` (a row of the screen, or one that left it) onto row `row`
 // of the terminal. `output`: the row is one of long output, scrolling.
 void Renderer::DiffRow(const Cell* want, int row, std::string& body, bool output) {
-  Cell* shown = FrontRow(row);
+  DiffRowOnto(want, FrontRow(row), row, body, output);
+}
+
+// The same, `shown` being what the terminal shows on that row.
+void Renderer::DiffRowOnto(const Cell* want, Cell* shown, int row, std::string& body, bool output) {
   if (ending_) {
-    DiffRowAtEnd(want, row, body);
+    DiffRowAtEnd(want, shown, row, body);
     return;
   }
   // Most rows of an update are shown as they are.
@@ -638,8 +639,7 @@ char* Renderer::DrawRuns(const Cell* want, const Cell* shown, int first, int las
 
 // What is written at the end is drawn whole, the blanks between its words
 // too, in the terminal's colours.
-void Renderer::DiffRowAtEnd(const Cell* want, int row, std::string& body) {
-  Cell* shown = FrontRow(row);
+void Renderer::DiffRowAtEnd(const Cell* want, Cell* shown, int row, std::string& body) {
   int first = 0;
   int last = 0;
   for (int col = 1; col <= kCols; ++col) {
@@ -690,16 +690,16 @@ void Renderer::MoveTo(int row, int col, std::string& body) {
   cursor_col_ = col;
 }
 
-// From the cursor's row to `row`: up by a reverse index for one row (it
-// scrolls only on the top row), down by line feeds (only down to the
+// From the cursor's row to `row`: down by line feeds (only down to the
 // terminal's bottom row: one given there would scroll) or by a cursor
-// movement; the column kept.
+// movement, up by a cursor movement (never by a reverse index: where a
+// terminal that shrank meanwhile moved the row into its history, the
+// cursor is on its top row, and a reverse index would scroll its screen
+// down); the column kept.
 std::string Renderer::Vertical(int row) const {
   std::string vertical;
   const int rows = row - cursor_row_;
-  if (rows == -1) {
-    vertical = "\x1bM";
-  } else if (rows < 0 || rows > 4 || row > rows_) {
+  if (rows < 0 || rows > 4 || row > rows_) {
     if (rows != 0) {
       vertical = "\x1b[";
       if (rows != 1 && rows != -1) AppendNumber(rows < 0 ? -rows : rows, vertical);

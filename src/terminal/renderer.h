@@ -238,12 +238,14 @@ class Renderer {
   void AfterErase();
   void ScrollOut(const Screen& screen, std::string& body);
   void FlowUp(const Screen& screen, std::uint64_t next, std::uint64_t last, std::string& body);
+  void LineFeedUp(std::string& body);
   void ShiftFront(int lines);
   void EraseOutside(std::string& body);
   void DiffRow(const Cell* want, int row, std::string& body, bool output = false);
+  void DiffRowOnto(const Cell* want, Cell* shown, int row, std::string& body, bool output);
   void DrawOnBlank(const Cell* want, Cell* shown, int row, std::string& body);
   char* DrawRuns(const Cell* want, const Cell* shown, int first, int last, char* p);
-  void DiffRowAtEnd(const Cell* want, int row, std::string& body);
+  void DiffRowAtEnd(const Cell* want, Cell* shown, int row, std::string& body);
   // The longest gap between two runs of a row of long output shown blank
   // that is written as blanks rather than passed by a cursor move.
   static constexpr int kSpacedGap = 16;
@@ -300,6 +302,15 @@ class Renderer {
   int lent_since_redraw_ = 0;
   // Rows of its history the terminal brought onto the top of its screen.
   int taken_ = 0;
+  // While long output passes a terminal taller than the screen: what the
+  // rows under the screen's show, a ring (the terminal's row kRows + 1 at
+  // below_top_).
+  std::vector<Cell> below_;
+  int below_top_ = 0;
+  Cell* BelowRow(int row) {
+    const int n = rows_ - Screen::kRows;
+    return &below_[static_cast<std::size_t>((below_top_ + row - Screen::kRows - 1) % n * Screen::kCols)];
+  }
   // Whether it wrote anything (the cursor is then on the bottom row).
   bool GiveBackHistory(std::string& out);
   Modes modes_;

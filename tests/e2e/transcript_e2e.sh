@@ -69,38 +69,61 @@ keys 5 Enter
 # and back, in tmux also grown and back), at the prompt after the table
 # (shrunk to 18 rows and back, and to 70x18 and back), in the middle of a
 # long table (shrunk to 18 rows, in tmux to 70x18, while the table waits,
-# then grown and back). The terminal's own resizing of its history (tmux and
+# then grown and back); in tmux also on a terminal taller than the screen. The terminal's own resizing of its history (tmux and
 # GNU screen move rows into it when they shrink and take them back when
 # they grow; tmux re-wraps its rows, history and screen, at a narrower
 # width, and back, while the notice shows on its alternate screen) must
 # leave every row once, in order, and no menu row but the screen's.
 LONG_TABLE=20000
 resize() { "${TMUX_CMD[@]}" resize-window -t "$SCENARIO" -x "$1" -y "$2"; sleep 0.3; }
+# The session's parts: the fit and the 40-row table, up to its last
+# question; the long table, up to its middle; the rest, up to the menu.
+type_entries() { local entry; for entry in "$@"; do keys -l "$entry"; keys Enter; sleep 0.05; done; }
+type_fit_and_table() {
+  wait_menu || return 1
+  type_entries 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0
+  wait_line "Try another set of data (Y/N) >"
+}
+# type_long_table SECONDS: then SECONDS into the table.
+type_long_table() {
+  type_entries y 1 1 "$LONG_TABLE" 1 n n n n n n
+  wait_line "Interest rate (%) =" || return 1
+  keys 0 Enter
+  sleep "$1"
+}
+type_rest() {
+  wait_line "Try another set of data (Y/N) >" || return 1
+  type_entries n  4 100 n n n n n 100 n
+  wait_menu
+}
 type_resized_session() {
-  local entry
   resize 80 20; resize 80 25
   # (GNU screen, shrinking, moves its top rows into its history even where
   # its cursor would stay on the screen: the menu's, grown and shrunk back.)
   [ "$SCENARIO" = screen-resized ] || { resize 100 30; resize 80 25; }
   # Narrower than the screen: tmux re-wraps its rows, history and screen.
   resize 60 20; resize 80 25
-  wait_menu || return 1
-  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do keys -l "$entry"; keys Enter; sleep 0.05; done
-  wait_line "Try another set of data (Y/N) >" || return 1
+  type_fit_and_table || return 1
   resize 80 18; resize 80 25; resize 70 18; resize 80 25
-  for entry in y 1 1 "$LONG_TABLE" 1 n n n n n n; do keys -l "$entry"; keys Enter; sleep 0.05; done
-  wait_line "Interest rate (%) =" || return 1
-  keys 0 Enter
-  sleep 0.1
+  type_long_table 0.1 || return 1
   # Smaller in the middle of the table, which waits, then larger: in tmux
   # narrower too (GNU screen narrowed there leaves some rows twice in its
   # history, a limit the manual names).
   if [ "$SCENARIO" = screen-resized ]; then resize 80 18; else resize 70 18; fi
   sleep 0.5; resize 80 25
   resize 100 30; resize 80 25
-  wait_line "Try another set of data (Y/N) >" || return 1
-  for entry in n  4 100 n n n n n 100 n; do keys -l "$entry"; keys Enter; sleep 0.05; done
-  wait_menu
+  type_rest
+}
+# On a terminal taller than the screen, shrunk by 22 rows (still taller)
+# and grown back: at the menu, after the table and in the middle of the
+# long table, which goes on meanwhile.
+type_tall_session() {
+  resize 80 28; resize 80 50
+  type_fit_and_table || return 1
+  resize 80 28; resize 80 50
+  type_long_table 0.02 || return 1
+  resize 80 28; resize 80 50
+  type_rest
 }
 # A history large enough for the long table, for the panes made from here on.
 "${TMUX_CMD[@]}" set-option -g history-limit 30000 2>/dev/null || fail "no tmux server to set the history's size"
@@ -109,6 +132,12 @@ SCENARIO=tmux-resized
 "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$BIN; exec tail -f /dev/null"
 "${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear off 2>/dev/null || true
 wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_session "$WORK/$SCENARIO.txt" 1; }
+keys 5 Enter
+
+SCENARIO=tmux-tall
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 50 "$BIN; exec tail -f /dev/null"
+"${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear off 2>/dev/null || true
+wait_menu && type_tall_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_session "$WORK/$SCENARIO.txt" 1; }
 keys 5 Enter
 
 SCENARIO=screen-resized

@@ -698,7 +698,7 @@ TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
 // keeps, where more left between two frames).
 TEST(RendererTest, RandomScreensStayInStep) {
   std::mt19937 random(2024);
-  for (Term t : {Term{26, 81, true, true}, Term{26, 81, false, true}, Term{25, 80, true, false}, Term{27, 80, false, false}}) {
+  for (Term t : {Term{26, 81, true, true}, Term{26, 81, false, true}, Term{25, 80, true, false}, Term{27, 80, false, false}, Term{45, 80, true, true, true}}) {
     SCOPED_TRACE(t.Name());
     Screen s;
     Drawn d(t);
@@ -887,6 +887,78 @@ TEST(RendererTest, AShrinkAtAnyByteOfLongOutputEndsAsAShrinkAfterIt) {
           ASSERT_EQ(state(vt, 18), shrunk) << "shrunk at byte " << cut << " of " << output.size();
           vt.ResizeRows(25);
           ASSERT_EQ(state(vt, 25), grown) << "grown again after a shrink at byte " << cut;
+          ASSERT_EQ(vt.Errors(), std::vector<std::string>{});
+        }
+      }
+    }
+  }
+}
+
+// A terminal taller than the screen that shrinks in the middle of long
+// output (still at least 25 rows), the bytes written for its old height
+// still reaching it afterwards: once the program has measured how far the
+// terminal moved its text (the cursor's row against where it was drawn)
+// and drawn again for the new height, and the output has gone on, the
+// history holds every row once and in order. Wherever in the bytes the
+// resize comes, with updates of one row to more than a screenful.
+TEST(RendererTest, ATallTerminalShrunkAtAnyByteOfLongOutputKeepsEveryRowOnce) {
+  constexpr int kUnits = 90;
+  auto row_text = [](int n) { return "Number of units = " + std::to_string(n) + "   Unit cost = " + std::to_string(n % 7); };
+  for (const Term& t : {kBce, kNoBce}) {
+    for (auto [tall, shrunk] : {std::pair{40, 30}, std::pair{30, 29}, std::pair{80, 25}}) {
+      for (int per_update : {1, 24, 40}) {
+        SCOPED_TRACE(t.Name() + ", " + std::to_string(tall) + " rows shrunk to " + std::to_string(shrunk) + ", " +
+                     std::to_string(per_update) + " an update");
+        // The updates of the output's first part, written for the tall
+        // terminal.
+        Screen s;
+        s.SetKeyLine(true);
+        s.Clear();
+        Renderer renderer(t.utf8, t.bce);
+        renderer.SetTerminalSize(80, tall);
+        std::string start;
+        int n = 1;
+        for (; n < Screen::kTextRows; ++n) {
+          Write(s, row_text(n));
+          s.LineEnd();
+        }
+        renderer.Present(s, start);
+        std::string output;
+        for (; n <= kUnits / 2; ++n) {
+          Write(s, row_text(n));
+          s.LineEnd();
+          if (n % per_update == 0 || n == kUnits / 2) renderer.Present(s, output);
+        }
+        const Screen middle = s;
+        const Renderer before = renderer;
+        for (std::size_t cut = 0; cut <= output.size(); cut += 5) {
+          Screen screen = middle;
+          Renderer r = before;
+          VtInterpreter vt(tall, 80, ' ', t.bce);
+          vt.Feed(start);
+          vt.Feed(std::string_view(output).substr(0, cut));
+          vt.ResizeRows(shrunk);
+          vt.Feed(std::string_view(output).substr(cut));
+          // What the program does once it learns of the resize.
+          r.TextMoved(r.CursorRow() - vt.CursorRow());
+          r.SetTerminalSize(80, shrunk);
+          r.Invalidate();
+          std::string rest;
+          for (int m = kUnits / 2 + 1; m <= kUnits; ++m) {
+            Write(screen, row_text(m));
+            screen.LineEnd();
+            if (m % per_update == 0 || m == kUnits) r.Present(screen, rest);
+          }
+          vt.Feed(rest);
+          std::vector<std::string> rows;
+          auto take = [&rows](std::string text) {
+            if (text.starts_with("Number")) rows.push_back(text.substr(0, text.find("   ")));
+          };
+          for (const std::string& text : vt.History()) take(text);
+          for (int row = 1; row <= shrunk; ++row) take(vt.RowText(row));
+          std::vector<std::string> want;
+          for (int m = 1; m <= kUnits; ++m) want.push_back("Number of units = " + std::to_string(m));
+          ASSERT_EQ(rows, want) << "shrunk at byte " << cut << " of " << output.size();
           ASSERT_EQ(vt.Errors(), std::vector<std::string>{});
         }
       }
