@@ -186,9 +186,12 @@ void BM_PeriodTimeAgainstBareLoop(benchmark::State& state) {
   Console console(keys, trap);
   Session session(console);
   trap.Arm();
+  // The fastest of seven: with three, either ratio moved by 0.05 from run
+  // to run, across its goal.
+  constexpr int kRounds = 7;
   for (auto _ : state) {
-    const auto [model, bare_a] = FastestOfEach(3, [&] { benchmark::DoNotOptimize(ComputeUnitCost(in)); }, bare);
-    const auto [polled, bare_b] = FastestOfEach(3, [&] { benchmark::DoNotOptimize(ComputeUnitCost(in, &session)); }, bare);
+    const auto [model, bare_a] = FastestOfEach(kRounds, [&] { benchmark::DoNotOptimize(ComputeUnitCost(in)); }, bare);
+    const auto [polled, bare_b] = FastestOfEach(kRounds, [&] { benchmark::DoNotOptimize(ComputeUnitCost(in, &session)); }, bare);
     const double bare_best = std::min(bare_a, bare_b);
     state.counters["bare_ns_per_period"] = bare_best / periods * 1e9;
     state.counters["model_ns_per_period"] = model / periods * 1e9;

@@ -7,7 +7,7 @@
 # program), and the render and program fuzz targets in build-fuzz (clang++
 # with libFuzzer, as `make fuzz` builds them).
 #
-#   scripts/figures.sh                       # about 5 to 6 minutes once built
+#   scripts/figures.sh                       # about 7 minutes once built
 #   FIGURES_RUNS=7 FIGURES_TMUX_RUNS=11 FIGURES_FUZZ_TIME=60 scripts/figures.sh
 #   FIGURES_ONLY="table xterm f1" scripts/figures.sh   # parts: table xterm f1 gone bench fuzz
 #   FIGURES_QUICK=1 scripts/figures.sh       # every part once, briefly (CI)
@@ -32,7 +32,7 @@
 #   text (bench/table_text.cc) and against `cat` of the program's own
 #   bytes of that table (captured once, in a run of its own), the three in
 #   turn in each of FIGURES_TMUX_RUNS runs (FIGURES_RUNS + 2; in GNU
-#   screen two more): the median of each run's ratios, with the
+#   screen eight more): the median of each run's ratios, with the
 #   medians of the times. Each time is taken by
 #   bench/tty_timer.py, the pane's command: from the key that starts the
 #   output until the terminal (tmux, or GNU screen) answers a
@@ -87,8 +87,9 @@ RUNS=${FIGURES_RUNS:-5}
 # In tmux a run is short and its time moves the most: more of them.
 TMUX_RUNS=${FIGURES_TMUX_RUNS:-$((RUNS + 2))}
 # GNU screen's times of the same bytes fall into two groups from run to run
-# (cat of the program's bytes: about 650 or about 1,150 ms): more runs.
-SCREEN_RUNS=$((TMUX_RUNS + 2))
+# (cat of the program's bytes: about 650 or about 1,150 ms), and the
+# program against them moved from 0.88 to 1.17 over six pairs: more runs.
+SCREEN_RUNS=$((TMUX_RUNS + 8))
 FUZZ_TIME=${FIGURES_FUZZ_TIME:-20}
 STRICT=${FIGURES_STRICT:-0}
 ONLY=${FIGURES_ONLY:-}
@@ -687,7 +688,7 @@ bench_figures() {
 
   # (Not in a quick run: these take their time.)
   [ "$QUICK" = 1 ] && return
-  say "benchmarks: the unit cost ratios (about 20 s)"
+  say "benchmarks: the unit cost ratios (about 45 s)"
   if bench unit_cost_bench 'BM_PeriodTime|Table'; then
     ratio=$(calc %.3f "$(counter unit_cost_bench BM_PeriodTimeAgainstBareLoop/iterations:1/real_time ratio)")
     polled=$(calc %.3f "$(counter unit_cost_bench BM_PeriodTimeAgainstBareLoop/iterations:1/real_time ratio_polled)")
