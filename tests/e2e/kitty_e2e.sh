@@ -11,11 +11,12 @@
 # (get-text), must still hold every row of the session once, in order, and
 # no row of the menu.
 #
-# Usage: kitty_e2e.sh path/to/quelbix [rows of the long table] (see lib.sh;
+# Usage: kitty_e2e.sh path/to/quelbix [rows of the long table [rows of the
+# window]] (see lib.sh; with a window taller than 25 rows, tall_session;
 # skipped where Xvfb, kitty or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb kitty xdotool
 . "$(dirname "$0")/x_session.sh"
-start_x_session kitty "${2:-}"
+start_x_session kitty "${2:-}" "${3:-}"
 
 # kitty, its history large enough for the whole session, listening for
 # its remote control on a socket of the script's own. Keys go to it as a
@@ -24,7 +25,7 @@ start_x_session kitty "${2:-}"
 export XDG_RUNTIME_DIR=$WORK/xdg
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 kitty --config NONE -o font_family="DejaVu Sans Mono" -o font_size=11 -o remember_window_size=no \
-  -o initial_window_width=80c -o initial_window_height=25c -o window_padding_width=0 -o resize_in_steps=yes \
+  -o initial_window_width=80c -o initial_window_height="${HEIGHT}c" -o window_padding_width=0 -o resize_in_steps=yes \
   -o scrollback_lines=100000 -o allow_remote_control=yes --listen-on "unix:$WORK/kitty" "$WORK/run" >"$WORK/kitty.log" 2>&1 &
 KITTY_PID=$!
 has_window() { WID=$(xdotool search --onlyvisible --pid "$KITTY_PID" 2>/dev/null | tail -1); [ -n "$WID" ]; }
@@ -42,4 +43,4 @@ type_keys() { xdotool type --delay 5 "$1"; xdotool key Return; }
 # (Not resized at the menu: kitty keeps the rows it moves into its history
 # when it shrinks, and the menu's rows never scroll off; the manual names
 # it.)
-resized_session 0
+if [ "$HEIGHT" -gt 25 ]; then tall_session 0; else resized_session 0; fi

@@ -10,13 +10,14 @@
 #   type_keys   TEXT typed, then Enter;
 # then calls resized_session.
 
-# start_x_session EMULATOR [ROWS]: the emulator's name, the rows of the
-# long table (20,000 if not given), an X server on a display number no
-# other one has (Xvfb picks it itself) and the script the emulator runs.
-# The emulator is started only once a client is seen to reach the server.
+# start_x_session EMULATOR [ROWS [HEIGHT]]: the emulator's name, the rows
+# of the long table (20,000 if not given), the window's rows (HEIGHT, 25 if
+# not given), an X server on a display number no other one has (Xvfb picks
+# it itself) and the script the emulator runs. The emulator is started
+# only once a client is seen to reach the server.
 x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 start_x_session() {
-  EMULATOR=$1 LONG_TABLE=${2:-20000} DEADLINE_SECONDS=20
+  EMULATOR=$1 LONG_TABLE=${2:-20000} HEIGHT=${3:-25} DEADLINE_SECONDS=20
   SCENARIO=xvfb
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   wait_file "$WORK/display" "no display from Xvfb" || exit 1
@@ -31,16 +32,16 @@ RUN
   chmod +x "$WORK/run"
 }
 
-# Whether the screen (the dump's last 25 lines) shows TEXT. (dump runs in
+# Whether the screen (the dump's last HEIGHT lines) shows TEXT. (dump runs in
 # the script's own shell, never in a pipeline's: a subshell that loops
 # would outlive a killed script.)
-shows() { dump && tail -n 25 "$WORK/dump.txt" | grep -qF -- "$1"; }
+shows() { dump && tail -n "$HEIGHT" "$WORK/dump.txt" | grep -qF -- "$1"; }
 wait_shows() { wait_until "$EMULATOR never showed [$1]" shows "$1"; }
 resize() { xdotool windowsize --usehints "$WID" "$1" "$2"; sleep 0.4; }
 show_screen() {
   [ -n "${WID:-}" ] || return 0  # no window yet
   echo "---- $EMULATOR's screen:"
-  dump && tail -n 25 "$WORK/dump.txt" | cat -n
+  dump && tail -n "$HEIGHT" "$WORK/dump.txt" | cat -n
   echo "----"
 }
 
@@ -90,4 +91,41 @@ resized_session() {
   done_what="at a prompt and in a long table"
   [ "$menu" = 1 ] && done_what="at the menu, a prompt and in a long table"
   e2e_finish "$EMULATOR's history holds the session once and in order after resizes $done_what"
+}
+
+# tall_session MENU: on a window of HEIGHT rows (more than 25), the session
+# shrunk by 22 rows (still taller than the screen) and grown back: at a
+# prompt after a table, in the middle of a long table of LONG_TABLE rows
+# while it goes on, and with MENU 1 at the menu; then the program ended and
+# the emulator's history checked as after resized_session.
+tall_session() {
+  local menu=$1 entry
+  SCENARIO=$EMULATOR
+  wait_shows "Type choice:" || exit 1
+  [ "$menu" = 1 ] && { resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"; wait_shows "Type choice:"; }
+  for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do type_keys "$entry"; sleep 0.05; done
+  wait_shows "Try another set of data (Y/N) >"
+  resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"
+  type_keys y
+  wait_shows "Choose the parameter for sensitivity analysis:"
+  for entry in 1 1 "$LONG_TABLE" 1 n n n n n n; do type_keys "$entry"; sleep 0.05; done
+  wait_shows "Interest rate (%) ="
+  type_keys 0
+  sleep 0.05
+  resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"
+  wait_shows "Try another set of data (Y/N) >"
+  type_keys n
+  wait_shows "Type choice:"
+  for entry in 4 100 n n n n n 100 n; do type_keys "$entry"; sleep 0.05; done
+  wait_shows "Type choice:"
+  [ "$menu" = 1 ] && { resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"; }
+  type_keys 5
+  wait_shows "status 0"
+  dump || fail "no dump of $EMULATOR's history"
+  check_resized_session "$WORK/dump.txt" 0
+  if [ $failures -ne 0 ]; then
+    cp "$WORK/dump.txt" "$WORK/history.txt"
+    e2e_keep_work
+  fi
+  e2e_finish "$EMULATOR's history holds the session once and in order, 80x$HEIGHT shrunk by 22 rows and back at a prompt and in a long table$([ "$menu" = 1 ] && echo ", and at the menu")"
 }

@@ -9,15 +9,16 @@
 # dumped as text by its print-everything action, must still hold every row
 # of the session once, in order, and no row of the menu.
 #
-# Usage: xterm_e2e.sh path/to/quelbix [rows of the long table] (see lib.sh;
+# Usage: xterm_e2e.sh path/to/quelbix [rows of the long table [rows of the
+# window]] (see lib.sh; with a window taller than 25 rows, tall_session;
 # skipped where Xvfb, xterm or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb xterm xdotool
 . "$(dirname "$0")/x_session.sh"
-start_x_session xterm "${2:-}"
+start_x_session xterm "${2:-}" "${3:-}"
 
 # xterm, its history large enough for the whole session; F12 prints all of
 # it (history and screen) to dump.txt, whole once it is there.
-xterm -geometry 80x25+0+0 -xrm 'XTerm*allowSendEvents: true' -xrm 'XTerm*saveLines: 100000' \
+xterm -geometry "80x$HEIGHT+0+0" -xrm 'XTerm*allowSendEvents: true' -xrm 'XTerm*saveLines: 100000' \
   -xrm "XTerm*printerCommand: cat >$WORK/dump.new && mv $WORK/dump.new $WORK/dump.txt" -xrm 'XTerm*printAttributes: 0' \
   -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' -e "$WORK/run" >"$WORK/xterm.log" 2>&1 &
 XTERM_PID=$!
@@ -36,4 +37,4 @@ dump() {
 }
 type_keys() { xdotool type --window "$WID" --delay 5 "$1"; xdotool key --window "$WID" Return; }
 
-resized_session 1
+if [ "$HEIGHT" -gt 25 ]; then tall_session 1; else resized_session 1; fi
