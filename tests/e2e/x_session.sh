@@ -49,8 +49,7 @@ show_screen() {
 # (shrunk below 80x25 and back) and in the middle of a long table of
 # LONG_TABLE rows (grown to 100x30 and back, shrunk to 70x18 and back),
 # with MENU 1 also at the menu (grown and back, shrunk and back, at the
-# start and at the end); then the program ended and the emulator's history
-# checked: every row of the session once, in order, no row of the menu.
+# start and at the end); then end_session.
 resized_session() {
   local menu=$1 done_what entry
   SCENARIO=$EMULATOR
@@ -80,6 +79,15 @@ resized_session() {
   wait_shows "Type choice:"
   # At the menu again: shrunk below 80x25 and back.
   [ "$menu" = 1 ] && { resize 70 18; resize 80 25; }
+  done_what="at a prompt and in a long table"
+  [ "$menu" = 1 ] && done_what="at the menu, a prompt and in a long table"
+  end_session "after resizes $done_what"
+}
+
+# end_session WHAT: choice 5, then the emulator's history checked: every
+# row of the session once, in order, no row of the menu; WHAT says after
+# which resizes.
+end_session() {
   type_keys 5
   wait_shows "status 0"
   dump || fail "no dump of $EMULATOR's history"
@@ -88,16 +96,13 @@ resized_session() {
     cp "$WORK/dump.txt" "$WORK/history.txt"
     e2e_keep_work
   fi
-  done_what="at a prompt and in a long table"
-  [ "$menu" = 1 ] && done_what="at the menu, a prompt and in a long table"
-  e2e_finish "$EMULATOR's history holds the session once and in order after resizes $done_what"
+  e2e_finish "$EMULATOR's history holds the session once and in order $1"
 }
 
 # tall_session MENU: on a window of HEIGHT rows (more than 25), the session
 # shrunk by 22 rows (still taller than the screen) and grown back: at a
 # prompt after a table, in the middle of a long table of LONG_TABLE rows
-# while it goes on, and with MENU 1 at the menu; then the program ended and
-# the emulator's history checked as after resized_session.
+# while it goes on, and with MENU 1 at the menu; then end_session.
 tall_session() {
   local menu=$1 entry
   SCENARIO=$EMULATOR
@@ -119,13 +124,5 @@ tall_session() {
   for entry in 4 100 n n n n n 100 n; do type_keys "$entry"; sleep 0.05; done
   wait_shows "Type choice:"
   [ "$menu" = 1 ] && { resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"; }
-  type_keys 5
-  wait_shows "status 0"
-  dump || fail "no dump of $EMULATOR's history"
-  check_resized_session "$WORK/dump.txt" 0
-  if [ $failures -ne 0 ]; then
-    cp "$WORK/dump.txt" "$WORK/history.txt"
-    e2e_keep_work
-  fi
-  e2e_finish "$EMULATOR's history holds the session once and in order, 80x$HEIGHT shrunk by 22 rows and back at a prompt and in a long table$([ "$menu" = 1 ] && echo ", and at the menu")"
+  end_session "with 80x$HEIGHT shrunk by 22 rows and back at a prompt and in a long table$([ "$menu" = 1 ] && echo ", and at the menu")"
 }
