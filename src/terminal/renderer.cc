@@ -155,8 +155,19 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
   // colours, with the foreground of the text that comes next (a cursor
   // drawn in an erased cell's foreground shows on black); cleared.
   out += "\x1b[?6;25l\x0f\x1b(B\x1b[4l\x1b[r";
-  if (autowrap_off_) out += "\x1b[?7h";  // as the notice left it
-  autowrap_off_ = false;
+  // Autowrap on (tmux takes in text much faster so), as the notice may
+  // have left it; but off where every blank is painted: a row painted to
+  // column 80 that reaches a terminal narrowed meanwhile is then cut at its
+  // edge, not wrapped onto a row more, which would put each row after it
+  // one row off (GNU screen lost a row in each update so, and kept others
+  // twice).
+  if (!bce_ && !ending_) {
+    out += "\x1b[?7l";
+    autowrap_off_ = true;
+  } else {
+    if (autowrap_off_) out += "\x1b[?7h";
+    autowrap_off_ = false;
+  }
   out += modes_.keypad_on;
   if (ending_) {
     out += "\x1b[0m";

@@ -4,9 +4,9 @@
 // one write.
 //
 // While the program runs the terminal keeps its autowrap (on, as terminals
-// start; tmux takes in text much faster so) and a cell in column 80 of row
-// 25 still never scrolls: nothing is written after column 80 before the
-// cursor is placed afresh. The 16 colours of the PC's text
+// start; tmux takes in text much faster so; off only where every blank is
+// painted, below) and a cell in column 80 of row 25 still never scrolls:
+// nothing is written after column 80 before the cursor is placed afresh. The 16 colours of the PC's text
 // screen as SGR 30-37 and 90-97 on background 40 (erased cells take the
 // foreground of the text typed next, so that a cursor drawn in a cell's
 // colours shows), the cursor hidden while a large update is painted (a small
@@ -291,7 +291,7 @@ class Renderer {
   int cursor_col_ = 0;
   int colour_ = -1;            // the terminal's current foreground; -1: not known
   int shape_ = -1;             // the cursor's shape: 0 overwrite, 1 insert; -1: not known
-  bool autowrap_off_ = false;  // the notice of a small terminal turned it off
+  bool autowrap_off_ = false;  // turned off by the notice of a small terminal, or where blanks are painted
   bool alternate_ = false;     // the notice is on the alternate screen
   int normal_row_ = 0;         // the cursor's place on the normal screen meanwhile
   int normal_col_ = 0;

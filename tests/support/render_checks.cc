@@ -85,7 +85,8 @@ void RenderChecks::CheckShows(const Screen& s) const {
   if (!vt_.CursorVisible()) Fail("the cursor is hidden after a frame", s);
   if (vt_.CursorShape() != (s.InsertCursor() ? 2 : 4)) Fail("the cursor's shape is not the editor's mode", s);
   if (vt_.Foreground() != kTerminalColour[s.Foreground()]) Fail("the colour in force is not the entry's", s);
-  if (!vt_.Autowrap()) Fail("autowrap is off while the program runs", s);
+  // On where erases take the background; off where every blank is painted.
+  if (vt_.Autowrap() != bce_) Fail(bce_ ? "autowrap is off while the program runs" : "autowrap is on where blanks are painted", s);
   if (vt_.ScrollTop() != 1 || vt_.ScrollBottom() != rows_) Fail("the whole screen does not scroll", s);
 }
 

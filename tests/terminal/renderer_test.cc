@@ -114,7 +114,7 @@ void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce)
   EXPECT_TRUE(vt.CursorVisible());
   EXPECT_EQ(vt.CursorShape(), s.InsertCursor() ? 2 : 4);
   EXPECT_EQ(vt.Foreground(), kTerminalColour[s.Foreground()]) << "the colour in force";
-  EXPECT_TRUE(vt.Autowrap());
+  EXPECT_EQ(vt.Autowrap(), t.bce) << "autowrap on, but off where every blank is painted";
   EXPECT_EQ(vt.ScrollTop(), 1);
   EXPECT_EQ(vt.ScrollBottom(), t.rows);
 }
