@@ -602,6 +602,13 @@ TEST(RendererTest, TheNoticeOnTheAlternateScreenLeavesTheNormalOneAlone) {
       Write(s, "Row " + std::to_string(n));
       s.LineEnd();
     }
+    // A pair with either part no plain control sequence (padding, a
+    // parameter) is used for neither.
+    for (const auto& [bad_on, bad_off] : {std::pair{on + "$<5>", off}, std::pair{on, std::string("\x1b[?%p1%dl")}}) {
+      Renderer bad(t.utf8, t.bce);
+      bad.SetModes({.keypad_on = "", .cursor_colour = "", .shapes = true, .alternate_on = bad_on, .alternate_off = bad_off});
+      EXPECT_FALSE(bad.HasAlternate()) << bad_on << " " << bad_off;
+    }
     Renderer alt(t.utf8, t.bce);
     alt.SetModes({.keypad_on = "", .cursor_colour = "", .shapes = true, .alternate_on = on, .alternate_off = off});
     Renderer plain(t.utf8, t.bce);
