@@ -4,7 +4,7 @@
 #                    a summary, the full output in $(BUILD)/test.log
 #   make bench       the benchmarks;  make fuzz  the fuzz targets;  make soak  tmux sessions
 #   make figures     each headline figure against its goal, one line each, and which fall
-#                    short (scripts/figures.sh, about 7 minutes once built; exit status 0
+#                    short (scripts/figures.sh, about 8 minutes once built; exit status 0
 #                    unless a figure could not be measured)
 #   make install     an optimized, stripped program and its manual page under PREFIX
 #   make longest     the longest functions of the sources and the tests (scripts/longest_functions.py)

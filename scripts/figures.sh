@@ -7,8 +7,8 @@
 # program), and the render and program fuzz targets in build-fuzz (clang++
 # with libFuzzer, as `make fuzz` builds them).
 #
-#   scripts/figures.sh                       # about 7 minutes once built
-#   FIGURES_RUNS=7 FIGURES_TMUX_RUNS=11 FIGURES_FUZZ_TIME=60 scripts/figures.sh
+#   scripts/figures.sh                       # about 8 minutes once built
+#   FIGURES_RUNS=7 FIGURES_TMUX_RUNS=15 FIGURES_FUZZ_TIME=60 scripts/figures.sh
 #   FIGURES_ONLY="table xterm f1" scripts/figures.sh   # parts: table xterm f1 gone bench fuzz
 #   FIGURES_QUICK=1 scripts/figures.sh       # every part once, briefly (CI)
 #   FIGURES_DISPLAYS="71 72" FIGURES_TMUX_PREFIX=me TMPDIR=/tmp/me scripts/figures.sh
@@ -31,8 +31,8 @@
 #   a row painted; a table of 100,000 rows), against `cat` of the same
 #   text (bench/table_text.cc) and against `cat` of the program's own
 #   bytes of that table (captured once, in a run of its own), the three in
-#   turn in each of FIGURES_TMUX_RUNS runs (FIGURES_RUNS + 2; in GNU
-#   screen eight more): the median of each run's ratios, with the
+#   turn in each of FIGURES_TMUX_RUNS runs (FIGURES_RUNS + 6; in GNU
+#   screen four more): the median of each run's ratios, with the
 #   medians of the times. Each time is taken by
 #   bench/tty_timer.py, the pane's command: from the key that starts the
 #   output until the terminal (tmux, or GNU screen) answers a
@@ -84,12 +84,14 @@ FUZZ=${FUZZ_BUILD:-build-fuzz}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 QUICK=${FIGURES_QUICK:-0}
 RUNS=${FIGURES_RUNS:-5}
-# In tmux a run is short and its time moves the most: more of them.
-TMUX_RUNS=${FIGURES_TMUX_RUNS:-$((RUNS + 2))}
+# In tmux a run is short and its time moves the most: more of them (with
+# seven, the pairs of one run went from 0.98 to 1.38, and their median
+# across the goal).
+TMUX_RUNS=${FIGURES_TMUX_RUNS:-$((RUNS + 6))}
 # GNU screen's times of the same bytes fall into two groups from run to run
 # (cat of the program's bytes: about 650 or about 1,150 ms), and the
 # program against them moved from 0.88 to 1.17 over six pairs: more runs.
-SCREEN_RUNS=$((TMUX_RUNS + 8))
+SCREEN_RUNS=$((TMUX_RUNS + 4))
 FUZZ_TIME=${FIGURES_FUZZ_TIME:-20}
 STRICT=${FIGURES_STRICT:-0}
 ONLY=${FIGURES_ONLY:-}
