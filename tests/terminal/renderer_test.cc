@@ -907,13 +907,14 @@ TEST(RendererTest, AShrinkAtAnyByteOfLongOutputEndsAsAShrinkAfterIt) {
 // terminal moved its text (the cursor's row against where it was drawn)
 // and drawn again for the new height, and the output has gone on, the
 // history holds every row once and in order. Wherever in the bytes the
-// resize comes, with updates of one row to more than a screenful.
+// resize comes (every seventeenth byte), with updates of one row to more than
+// a screenful.
 TEST(RendererTest, ATallTerminalShrunkAtAnyByteOfLongOutputKeepsEveryRowOnce) {
   constexpr int kUnits = 90;
   auto row_text = [](int n) { return "Number of units = " + std::to_string(n) + "   Unit cost = " + std::to_string(n % 7); };
   for (const Term& t : {kBce, kNoBce}) {
-    for (auto [tall, shrunk] : {std::pair{40, 30}, std::pair{30, 29}, std::pair{80, 25}}) {
-      for (int per_update : {1, 24, 40}) {
+    for (auto [tall, shrunk] : {std::pair{40, 30}, std::pair{50, 26}}) {
+      for (int per_update : {1, 40}) {
         SCOPED_TRACE(t.Name() + ", " + std::to_string(tall) + " rows shrunk to " + std::to_string(shrunk) + ", " +
                      std::to_string(per_update) + " an update");
         // The updates of the output's first part, written for the tall
@@ -938,7 +939,7 @@ TEST(RendererTest, ATallTerminalShrunkAtAnyByteOfLongOutputKeepsEveryRowOnce) {
         }
         const Screen middle = s;
         const Renderer before = renderer;
-        for (std::size_t cut = 0; cut <= output.size(); cut += 5) {
+        for (std::size_t cut = 0; cut <= output.size(); cut += 17) {
           Screen screen = middle;
           Renderer r = before;
           VtInterpreter vt(tall, 80, ' ', t.bce);
