@@ -6,21 +6,23 @@
 // While the program runs the terminal keeps its autowrap (on, as terminals
 // start; tmux takes in text much faster so; off only where every blank is
 // painted, below) and a cell in column 80 of row 25 still never scrolls:
-// nothing is written after column 80 before the cursor is placed afresh. The 16 colours of the PC's text
-// screen as SGR 30-37 and 90-97 on background 40 (erased cells take the
-// foreground of the text typed next, so that a cursor drawn in a cell's
-// colours shows), the cursor hidden while a large update is painted (a small
-// one is sent with the cursor left on), and, as SetModes says, the keypad's
-// transmit mode, the cursor's colour that of the text typed, and its shape
-// showing the line editor's mode (an underline in overwrite mode, a block in
-// insert mode).
+// nothing is written after column 80 before the cursor is placed afresh.
+// The 16 colours of the PC's text screen as SGR 30-37 and 90-97 on
+// background 40 (erased cells take the foreground of the text typed next,
+// so that a cursor drawn in a cell's colours shows), the cursor hidden
+// while a large update is painted (a small one is sent with the cursor
+// left on), and, as SetModes says, the keypad's transmit mode, the
+// cursor's colour that of the text typed, and its shape showing the line
+// editor's mode (an underline in overwrite mode, a block in insert mode).
 //
 // The text window (rows 1 to 24) scrolls by the terminal's own line feeds,
 // given at the terminal's bottom row with the whole screen scrolling, so
 // that every row that leaves the top of the text window goes on into the
 // terminal's scrollback, as it was when it left; what comes up from below
 // (row 25, the rows under the screen) is drawn again where it should not
-// have moved.
+// have moved. On a terminal taller than the screen, long output fills its
+// whole height while it passes, and line feeds bring the screen back to
+// its top rows once it has.
 //
 // Rows of long output that come in blank are sent as plain text: a short
 // gap between two runs of a row as the blanks it shows, which terminals
