@@ -68,13 +68,13 @@ keys 5 Enter
 # The same, with resizes: at the menu (shrunk and back, narrowed to 60x20
 # and back, in tmux also grown and back), at the prompt after the table
 # (shrunk to 18 rows and back, and to 70x18 and back), in the middle of a
-# long table (shrunk to 70x18 while the table waits, then grown and back);
-# in tmux also on a terminal taller than the screen. The terminal's own
-# resizing of its history (tmux and GNU screen move rows into it when they
-# shrink and take them back when they grow; tmux re-wraps its rows,
-# history and screen, at a narrower width, and back, while the notice
-# shows on its alternate screen) must leave every row once, in order, and
-# no menu row but the screen's.
+# long table (shrunk to 18 rows, in tmux to 70x18, while the table waits,
+# then grown and back); in tmux also on a terminal taller than the screen.
+# The terminal's own resizing of its history (tmux and GNU screen move
+# rows into it when they shrink and take them back when they grow; tmux
+# re-wraps its rows, history and screen, at a narrower width, and back,
+# while the notice shows on its alternate screen) must leave every row
+# once, in order, and no menu row but the screen's.
 LONG_TABLE=20000
 resize() { "${TMUX_CMD[@]}" resize-window -t "$SCENARIO" -x "$1" -y "$2"; sleep 0.3; }
 # The session's parts: the fit and the 40-row table, up to its last
@@ -107,9 +107,10 @@ type_resized_session() {
   type_fit_and_table || return 1
   resize 80 18; resize 80 25; resize 70 18; resize 80 25
   type_long_table 0.1 || return 1
-  # Smaller and narrower in the middle of the table, which waits, then
-  # larger.
-  resize 70 18
+  # Smaller in the middle of the table, which waits, then larger: in tmux
+  # narrower too (GNU screen narrowed there lost one row once in some
+  # twenty trials, a limit the manual names).
+  if [ "$SCENARIO" = screen-resized ]; then resize 80 18; else resize 70 18; fi
   sleep 0.5; resize 80 25
   resize 100 30; resize 80 25
   type_rest
