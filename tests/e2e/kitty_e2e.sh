@@ -12,7 +12,7 @@
 # no row of the menu.
 #
 # Usage: kitty_e2e.sh path/to/quelbix [rows of the long table [rows of the
-# window]] (see lib.sh; with a window taller than 25 rows, tall_session;
+# window]] (see lib.sh and run_session in x_session.sh;
 # skipped where Xvfb, kitty or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb kitty xdotool
 . "$(dirname "$0")/x_session.sh"
@@ -43,4 +43,4 @@ type_keys() { xdotool type --delay 5 "$1"; xdotool key Return; }
 # (Not resized at the menu: kitty keeps the rows it moves into its history
 # when it shrinks, and the menu's rows never scroll off; the manual names
 # it.)
-if [ "$HEIGHT" -gt 25 ]; then tall_session 0; else resized_session 0; fi
+run_session 0

@@ -8,7 +8,7 @@
 #   dump        the emulator's whole history and screen, now, in
 #               $WORK/dump.txt (false when it does not come in time);
 #   type_keys   TEXT typed, then Enter;
-# then calls resized_session.
+# then calls run_session.
 
 # start_x_session EMULATOR [ROWS [HEIGHT]]: the emulator's name, the rows
 # of the long table (20,000 if not given), the window's rows (HEIGHT, 25 if
@@ -126,3 +126,7 @@ tall_session() {
   [ "$menu" = 1 ] && { resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"; }
   end_session "with 80x$HEIGHT shrunk by 22 rows and back at a prompt and in a long table$([ "$menu" = 1 ] && echo ", and at the menu")"
 }
+
+# run_session MENU: on a window of 25 rows resized_session, on a taller one
+# tall_session.
+run_session() { if [ "$HEIGHT" -gt 25 ]; then tall_session "$1"; else resized_session "$1"; fi; }

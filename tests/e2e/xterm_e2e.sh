@@ -10,7 +10,7 @@
 # of the session once, in order, and no row of the menu.
 #
 # Usage: xterm_e2e.sh path/to/quelbix [rows of the long table [rows of the
-# window]] (see lib.sh; with a window taller than 25 rows, tall_session;
+# window]] (see lib.sh and run_session in x_session.sh;
 # skipped where Xvfb, xterm or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb xterm xdotool
 . "$(dirname "$0")/x_session.sh"
@@ -37,4 +37,4 @@ dump() {
 }
 type_keys() { xdotool type --window "$WID" --delay 5 "$1"; xdotool key --window "$WID" Return; }
 
-if [ "$HEIGHT" -gt 25 ]; then tall_session 1; else resized_session 1; fi
+run_session 1
