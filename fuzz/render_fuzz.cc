@@ -12,7 +12,9 @@
 // line, everything in the terminal's own colours.
 //
 // Input: a byte for the kind of terminal (bit 0 UTF-8, bit 1 bce, bits 2-3
-// its size, bit 4 an end after the last operation), then one byte per
+// its size, bit 4 an end after the last operation, bit 5 erased cells
+// re-wrapped as text, as VTE does: nothing right of column 80 ever
+// black), then one byte per
 // operation (low 4 bits pick it), most followed by the bytes of its
 // arguments.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -52,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf8 = (kind & 1) != 0;
   const bool bce = (kind & 2) != 0;
   const Size term = kSizes[(kind >> 2) & 3];
+  const bool wraps_erased = (kind & 32) != 0;
   Screen s;
-  Renderer renderer(utf8, bce);
+  Renderer renderer(utf8, bce, true, wraps_erased);
   renderer.SetTerminalSize(term.cols, term.rows);
   // The test terminal and every check of what it shows (tests/support,
   // built without coverage or sanitizers).
-  test::RenderChecks checks(utf8, bce, term.rows, term.cols);
+  test::RenderChecks checks(utf8, bce, term.rows, term.cols, wraps_erased);
   std::string out;
   auto present = [&](bool redraw) {
     out.clear();

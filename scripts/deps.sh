@@ -4,7 +4,8 @@
 # as root on a machine with apt-get (Debian and its kin). Otherwise it names
 # what is missing and the command that installs it, in one line, and fails.
 #
-#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm, kitty and xdotool
+#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm, kitty, xdotool and
+#                           VTE's bindings for Python
 #                           (make test, make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
@@ -49,6 +50,10 @@ want_tests() {
   have_command xdotool || missing+=(xdotool)
   # and in a real kitty
   have_command kitty || missing+=(kitty)
+  # and in a window of the VTE widget (GNOME Terminal's, xfce4-terminal's),
+  # by way of its GObject bindings for the system's Python
+  /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0"); gi.require_version("Vte", "2.91")' 2>/dev/null ||
+    missing+=(python3-gi gir1.2-vte-2.91)
 }
 want_bench() { have_header benchmark/benchmark.h || missing+=(libbenchmark-dev); }
 want_figures() {

@@ -41,8 +41,7 @@ std::string CursorTo(int row, int col) {
 // Erasing it whole (or from the top left) would make some terminals (tmux,
 // GNU screen) keep what it showed in their scrollback, which holds only the
 // rows that left the program's screen by its top. The cursor is left in
-// row 1, column 2. What it costs, about.
-constexpr std::size_t kClearBytes = 7;
+// row 1, column 2.
 void EraseDisplay(bool at_home, std::string& out) {
   if (!at_home) out += "\x1b[H";
   out += " \x1b[J";
@@ -79,8 +78,8 @@ bool SameRow(const Screen::Cell* a, const Screen::Cell* b) {
 
 }  // namespace
 
-Renderer::Renderer(bool utf8, bool fills_erased, bool fills_scrolled_in)
-    : bce_(fills_erased), fills_scrolled_in_(fills_scrolled_in) {
+Renderer::Renderer(bool utf8, bool fills_erased, bool fills_scrolled_in, bool wraps_erased)
+    : bce_(fills_erased), fills_scrolled_in_(fills_scrolled_in), wraps_erased_(wraps_erased) {
   SetGlyphs(utf8);
 }
 
@@ -178,9 +177,8 @@ void Renderer::Redraw(const Screen& screen, std::string& out) {
     out += 'm';
     colour_ = screen.Foreground();
   }
-  EraseDisplay(!GiveBackHistory(out), out);
+  EraseScreen(!GiveBackHistory(out), out);
   outside_black_ = bce_ && !ending_;
-  AfterErase();
   valid_ = true;
   shape_ = -1;
   cursor_colour_ = -1;
@@ -347,7 +345,7 @@ bool Renderer::ClearHelps(const Screen& screen, int shift) const {
         return true;
     return false;
   }
-  std::size_t redraw = kClearBytes;
+  std::size_t redraw = ClearBytes();
   std::size_t erase = 0;
   constexpr std::size_t kMostErasedARow = 8;
   for (int row = 1; row <= kRows; ++row) {
@@ -370,9 +368,28 @@ bool Renderer::ClearHelps(const Screen& screen, int shift) const {
 }
 
 void Renderer::Clear(std::string& body) {
-  EraseDisplay(cursor_row_ == 1 && cursor_col_ == 1, body);
-  AfterErase();
+  EraseScreen(cursor_row_ == 1 && cursor_col_ == 1, body);
   outside_black_ = bce_ && !ending_;
+}
+
+// The display erased as AfterErase has it, on a wide terminal only the
+// screen's columns black (see Wide), the cursor then on the bottom row.
+void Renderer::EraseScreen(bool at_home, std::string& out) {
+  if (!Wide()) {
+    EraseDisplay(at_home, out);
+    AfterErase();
+    return;
+  }
+  out += "\x1b[49m";
+  EraseDisplay(at_home, out);
+  out += "\x1b[40m\r";
+  for (int row = 1; row <= rows_; ++row) {
+    out += "\x1b[80X";
+    if (row < rows_) out += '\n';  // (never at the bottom row: it would scroll)
+  }
+  AfterErase();
+  cursor_row_ = rows_;
+  cursor_col_ = 1;
 }
 
 // What EraseDisplay leaves: the blank it wrote at the top left (black, or
@@ -556,7 +573,13 @@ void Renderer::DiffRowOnto(const Cell* want, Cell* shown, int row, std::string& 
     // writing more than three blanks, where an erase leaves the right blank.
     if (CanErase() && col > want_last && shown_last - col + 1 > 3) {
       MoveTo(row, col, body);
-      body += "\x1b[K";
+      if (Wide()) {  // up to column 80 only
+        body += "\x1b[";
+        AppendNumber(kCols - col + 1, body);
+        body += 'X';
+      } else {
+        body += "\x1b[K";
+      }
       std::fill(shown + col - 1, shown + kCols, Erased());
       return;
     }

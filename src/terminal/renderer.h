@@ -65,8 +65,10 @@ class Renderer {
   // `utf8`: the terminal takes UTF-8, so the frame characters are drawn as
   // box-drawing characters; otherwise as "+", "-" and "|". `fills_erased`:
   // erased cells take the current background colour; `fills_scrolled_in`
-  // (where they do): so do the rows a line feed brings in at the bottom.
-  Renderer(bool utf8, bool fills_erased, bool fills_scrolled_in = true);
+  // (where they do): so do the rows a line feed brings in at the bottom;
+  // `wraps_erased`: narrowing, the terminal re-wraps erased cells in a
+  // colour as if they were text (see Wide).
+  Renderer(bool utf8, bool fills_erased, bool fills_scrolled_in = true, bool wraps_erased = false);
 
   // An update of up to this many bytes (a typed key, a line or two) is
   // drawn with the cursor left on: in one write it cannot be seen moving,
@@ -270,14 +272,35 @@ class Renderer {
   static char* AppendForwardMove(int n, char* p);
   void Finish(const Screen& screen, std::string& body);
 
+  // A terminal wider than the screen that re-wraps erased cells as text
+  // (VTE): no cell right of the screen is ever made black there. Such a
+  // terminal counts a row's black cells as its text, so that a row erased
+  // in black to column 100 wraps onto two when it narrows to 80 columns,
+  // and its rows and cursor then move by more than the program can follow:
+  // rows of the menu went into its history, and rows of a table stood in
+  // it twice. So erases stop at column 80 (ECH for EL), the display is
+  // cleared in the terminal's own background and its rows then erased to
+  // black up to column 80, and a line feed at the bottom row goes in the
+  // terminal's own background, the row it brings in erased to black after
+  // it (16 bytes more a row of long output).
+  bool Wide() const { return wraps_erased_ && bce_ && !ending_ && cols_ > Screen::kCols; }
+  void EraseScreen(bool at_home, std::string& out);
+  // What a clear costs, about.
+  std::size_t ClearBytes() const { return Wide() ? 16 + 6 * static_cast<std::size_t>(rows_) : 7; }
+
   // A line feed at the bottom row, the row it brings in black.
   void LineFeedAtBottom(std::string& body) const {
+    if (Wide()) {
+      body += "\x1b[49m\r\n\x1b[40m\x1b[80X";
+      return;
+    }
     body += '\n';
     if (bce_ && !fills_scrolled_in_ && !ending_) body += "\x1b[2K";
   }
 
   bool bce_;
   bool fills_scrolled_in_;
+  bool wraps_erased_;
   bool valid_ = false;
   bool drawn_ = false;  // an update was drawn: the rows scrolled since are to be handed on
   bool ending_ = false;

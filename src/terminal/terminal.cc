@@ -38,7 +38,7 @@ int OpenForWriting(int out) {
 }  // namespace
 
 Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& description)
-    : in_(in), out_(out), trap_(trap), renderer_(description.utf8, description.fills_erased, description.fills_scrolled_in) {
+    : in_(in), out_(out), trap_(trap), renderer_(description.utf8, description.fills_erased, description.fills_scrolled_in, description.wraps_erased) {
   if (g_open.exchange(true)) throw std::logic_error("the terminal is already open");
   int fds[2];
   if (!::isatty(in) || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {

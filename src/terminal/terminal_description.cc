@@ -319,12 +319,17 @@ struct KnownTerminal {
   // the descriptions they set.
   bool fills_erased;
   bool fills_scrolled_in = true;
+  // Narrowing, it re-wraps a row's cells erased in a colour as if they
+  // were text: a row erased in black to column 100 becomes two rows at 80
+  // columns (VTE; not xterm, urxvt, st, mlterm, kitty, alacritty, konsole
+  // or tmux, tried so).
+  bool wraps_erased = false;
 };
 
 constexpr KnownTerminal kKnownTerminals[] = {
     {"xterm", false, false},         {"urxvt", false, false},          {"rxvt", false, false},
     {"screen", false, false},        {"SCREEN", false, false},         {"tmux", true, true},
-    {"xfce4-terminal", true, false}, {"gnome-terminal", true, false},  {"konsole", true, false},
+    {"xfce4-terminal", true, false, true, true}, {"gnome-terminal", true, false, true, true}, {"konsole", true, false},
     {"kitty", true, true, false},   {"alacritty", true, false},       {"mlterm", false, false},
     {"st", true, false},             {"stterm", true, false},          {"foot", true, false},
     {"wezterm", true, false},
@@ -360,6 +365,11 @@ bool ScrolledInRowsPlain(const std::vector<std::string>& forebears) {
   return known != nullptr && !known->fills_scrolled_in;
 }
 
+bool WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version) {
+  if (const KnownTerminal* known = NearestTerminal(forebears)) return known->wraps_erased;
+  return vte_version != nullptr && *vte_version != '\0';
+}
+
 TerminalDescription DescribeTerminal() {
   TerminalDescription d = DescribeTerminal(
       std::getenv("TERM"), TerminfoFolders(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS")));
@@ -378,6 +388,7 @@ TerminalDescription DescribeTerminal() {
   }
   if (FillsErasedAnyway(term, forebears)) d.fills_erased = true;
   if (ScrolledInRowsPlain(forebears)) d.fills_scrolled_in = false;
+  d.wraps_erased = WrapsErasedCells(forebears, std::getenv("VTE_VERSION"));
   if (!NoticeOnAlternateScreen(term, forebears)) {
     d.alternate_on.clear();
     d.alternate_off.clear();

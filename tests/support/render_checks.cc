@@ -45,8 +45,8 @@ bool IsBlank(const std::string& glyph) { return glyph.size() == 1 && glyph[0] ==
 
 }  // namespace
 
-RenderChecks::RenderChecks(bool utf8, bool bce, int rows, int cols)
-    : bce_(bce), rows_(rows), cols_(cols), vt_(rows, cols, '#', bce),
+RenderChecks::RenderChecks(bool utf8, bool bce, int rows, int cols, bool wraps_erased)
+    : bce_(bce), wraps_erased_(wraps_erased), rows_(rows), cols_(cols), vt_(rows, cols, '#', bce),
       show_(std::getenv("QUELBIX_FUZZ_SHOW") != nullptr) {
   const char* const* glyphs = Glyphs(utf8);
   std::copy(glyphs, glyphs + 256, glyph_);
@@ -75,10 +75,14 @@ void RenderChecks::CheckShows(const Screen& s) const {
       if (cell.ch != ' ' && shown.fg != kTerminalColour[cell.colour & 15]) Fail("a cell in another colour", s, r, c);
     }
   }
-  const int outside_bg = bce_ ? 0 : VtInterpreter::kDefault;
+  // Black where an erase made it so; right of the screen never where the
+  // terminal would re-wrap black cells as text.
+  auto outside_bg = [&](int col) {
+    return bce_ && (col <= Screen::kCols || !wraps_erased_) ? 0 : VtInterpreter::kDefault;
+  };
   for (int r = 1; r <= rows_; ++r)
     for (int c = r <= Screen::kRows ? Screen::kCols + 1 : 1; c <= cols_; ++c)
-      if (!IsBlank(vt_.At(r, c).glyph) || vt_.At(r, c).bg != outside_bg)
+      if (!IsBlank(vt_.At(r, c).glyph) || vt_.At(r, c).bg != outside_bg(c))
         Fail("a cell outside the screen not as erased", s, r, c);
   if (vt_.CursorRow() != s.CursorRow() || vt_.CursorCol() != std::min(s.CursorCol(), Screen::kCols))
     Fail("the cursor is elsewhere", s);
@@ -112,6 +116,8 @@ void RenderChecks::CheckScrollback(const Screen& s, std::uint64_t from, std::uin
   if (history.size() != history_ + (to - from)) Fail("the scrollback holds other rows", s);
   for (std::uint64_t n = from + 1; n <= to; ++n, ++history_) {
     const std::string& got = history[history_];
+    if (wraps_erased_ && vt_.HistoryBackgrounds()[history_].find_first_not_of('.', Screen::kCols) != std::string::npos)
+      Fail("a row of the scrollback black right of the screen", s);
     const Screen::Cell* row = s.ScrolledOffRow(n);
     std::size_t at = 0;
     for (int c = 0; c < Screen::kCols; ++c)

@@ -18,9 +18,11 @@ namespace quelbix::test {
 class RenderChecks {
  public:
   // A terminal of `rows` by `cols` (one of the sizes the fuzz target
-  // picks), taking UTF-8 or not, with background-colour erase or not; its
-  // screen starts full of junk.
-  RenderChecks(bool utf8, bool bce, int rows, int cols);
+  // picks), taking UTF-8 or not, with background-colour erase or not,
+  // re-wrapping cells erased in a colour as text when it narrows or not
+  // (`wraps_erased`: no cell right of column 80 is then ever to be black,
+  // on the screen or in the scrollback); its screen starts full of junk.
+  RenderChecks(bool utf8, bool bce, int rows, int cols, bool wraps_erased = false);
 
   // The bytes of one frame the renderer made of `screen` (Present, or
   // Redraw when `redraw`), fed to the terminal and checked: the terminal
@@ -53,6 +55,7 @@ class RenderChecks {
   void CheckScrollback(const Screen& s, std::uint64_t from, std::uint64_t to);
 
   bool bce_;
+  bool wraps_erased_;
   int rows_;
   int cols_;
   VtInterpreter vt_;

@@ -330,6 +330,7 @@ void VtInterpreter::Csi(char final_byte) {
         error();
       }
       break;
+    case 'X': Erase(row_, col_, std::min(cols_, col_ + std::max(param(0, 1), 1) - 1)); break;
     case 'm':
       for (std::size_t i = 0; i < p.size(); ++i) {
         const int code = p[i];
@@ -342,6 +343,8 @@ void VtInterpreter::Csi(char final_byte) {
           fg_ = code - 90 + 8;
         } else if (code >= 40 && code <= 47) {
           bg_ = code - 40;
+        } else if (code == 49) {
+          bg_ = kDefault;
         } else {
           error();
         }

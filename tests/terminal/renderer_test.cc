@@ -70,9 +70,10 @@ struct Term {
   bool utf8 = true;
   bool bce = true;
   bool scroll_in_plain = false;  // rows scrolled in at the bottom in the terminal's colours (kitty)
+  bool wraps_erased = false;     // narrowing, it re-wraps cells erased in a colour as text (VTE)
   std::string Name() const {
     return std::to_string(cols) + "x" + std::to_string(rows) + (utf8 ? "" : ", ASCII") + (bce ? ", bce" : ", no bce") +
-           (scroll_in_plain ? ", rows scrolled in plain" : "");
+           (scroll_in_plain ? ", rows scrolled in plain" : "") + (wraps_erased ? ", erased cells re-wrapped" : "");
   }
 };
 const Term kBce{};
@@ -82,11 +83,15 @@ const Term kKitty{25, 80, true, true, true};
 // The terminal shows exactly the logical screen: every row's text and
 // colours, every cell of the screen on black, nothing outside 25 by 80
 // (on black too where an erase made it so, in the terminal's colours
-// elsewhere), the cursor where the program's cursor is, in the shape of
-// the editor's mode, and the colour in force that of what is typed next.
+// elsewhere, and right of column 80 always where the terminal would
+// re-wrap black cells there as text), the cursor where the program's
+// cursor is, in the shape of the editor's mode, and the colour in force
+// that of what is typed next.
 void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce) {
   EXPECT_EQ(vt.Errors(), std::vector<std::string>{});
-  const int outside_bg = t.bce ? 0 : VtInterpreter::kDefault;
+  auto outside_bg = [&](int col) {
+    return t.bce && (col <= Screen::kCols || !t.wraps_erased) ? 0 : VtInterpreter::kDefault;
+  };
   int not_black = 0;
   int outside_wrong = 0;
   for (int r = 1; r <= t.rows; ++r) {
@@ -103,7 +108,7 @@ void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce)
       if (r <= Screen::kRows && c <= Screen::kCols) {
         not_black += vt.At(r, c).bg != 0;
       } else {
-        outside_wrong += vt.At(r, c).bg != outside_bg;
+        outside_wrong += vt.At(r, c).bg != outside_bg(c);
       }
     }
   }
@@ -120,11 +125,18 @@ void ExpectShows(const VtInterpreter& vt, const Screen& s, const Term& t = kBce)
 }
 
 // The terminal's scrollback holds these rows (its rows may be wider), on
-// black.
-void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text, const std::vector<std::string>& colours) {
+// black; with `right_plain`, right of column 80 in the terminal's own
+// background (a terminal that re-wraps erased cells as text when it
+// narrows would wrap each row black there onto two).
+void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text, const std::vector<std::string>& colours,
+                   bool right_plain = false) {
   ASSERT_EQ(vt.History().size(), text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    EXPECT_EQ(vt.HistoryBackgrounds()[i].substr(0, Screen::kCols), std::string(Screen::kCols, 'k')) << "scrollback row " << i;
+    const std::string& backgrounds = vt.HistoryBackgrounds()[i];
+    EXPECT_EQ(backgrounds.substr(0, Screen::kCols), std::string(Screen::kCols, 'k')) << "scrollback row " << i;
+    if (right_plain) {
+      EXPECT_EQ(backgrounds.substr(Screen::kCols), std::string(backgrounds.size() - Screen::kCols, '.')) << "scrollback row " << i;
+    }
     EXPECT_EQ(vt.History()[i].substr(0, text[i].size()), text[i]) << "scrollback row " << i;
     EXPECT_EQ(vt.HistoryColours()[i].substr(0, colours[i].size()), colours[i]) << "scrollback row " << i;
   }
@@ -133,7 +145,7 @@ void ExpectHistory(const VtInterpreter& vt, const std::vector<std::string>& text
 // A renderer and the terminal it draws on.
 struct Drawn {
   explicit Drawn(const Term& t, char junk = '#')
-      : term(t), renderer(t.utf8, t.bce, !t.scroll_in_plain), vt(t.rows, t.cols, junk, t.bce) {
+      : term(t), renderer(t.utf8, t.bce, !t.scroll_in_plain, t.wraps_erased), vt(t.rows, t.cols, junk, t.bce) {
     renderer.SetTerminalSize(t.cols, t.rows);
     if (t.scroll_in_plain) vt.ScrollInPlain();
   }
@@ -258,7 +270,8 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       {"overwrite mode", [](Screen& x) { x.SetInsertCursor(false); }},
       {"cleared again", [](Screen& x) { x.Clear(); }},
   };
-  for (Term t : {kBce, kNoBce, Term{30, 90, true, true}, Term{30, 90, true, false}, kKitty, Term{30, 90, true, true, true}}) {
+  for (Term t : {kBce, kNoBce, Term{30, 90, true, true}, Term{30, 90, true, false}, kKitty, Term{30, 90, true, true, true},
+                 Term{30, 90, true, true, false, true}, Term{30, 90, true, true, true, true}}) {
     SCOPED_TRACE(t.Name());
     Screen s = MenuScreen();
     Drawn d(t);
@@ -271,7 +284,7 @@ TEST(RendererTest, FollowsTheScreenThroughWritesScrollsAndClears) {
       CollectScrolledOff(s, scrolled, history, history_colours);
       d.Present(s);
       ExpectShows(d.vt, s, t);
-      ExpectHistory(d.vt, history, history_colours);
+      ExpectHistory(d.vt, history, history_colours, t.wraps_erased);
     }
     // The menu is left out of the scrollback; then come the rows scrolled
     // off (41, the changed row last) and what the last clear found on the
@@ -705,7 +718,8 @@ TEST(RendererTest, RestoreGivesTheTerminalItsModesBackWithTheCursorInPlace) {
 // keeps, where more left between two frames).
 TEST(RendererTest, RandomScreensStayInStep) {
   std::mt19937 random(2024);
-  for (Term t : {Term{26, 81, true, true}, Term{26, 81, false, true}, Term{25, 80, true, false}, Term{27, 80, false, false}, Term{45, 80, true, true, true}}) {
+  for (Term t : {Term{26, 81, true, true}, Term{26, 81, false, true}, Term{25, 80, true, false}, Term{27, 80, false, false},
+                 Term{45, 80, true, true, true}, Term{40, 100, true, true, false, true}}) {
     SCOPED_TRACE(t.Name());
     Screen s;
     Drawn d(t);
@@ -750,7 +764,7 @@ TEST(RendererTest, RandomScreensStayInStep) {
       d.Present(s);
       SCOPED_TRACE("frame " + std::to_string(frame));
       ExpectShows(d.vt, s, t);
-      ExpectHistory(d.vt, history, history_colours);
+      ExpectHistory(d.vt, history, history_colours, t.wraps_erased);
       if (::testing::Test::HasFailure()) return;
     }
   }

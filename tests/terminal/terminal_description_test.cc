@@ -283,8 +283,10 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
   EXPECT_EQ(none.alternate_off, "");
 
   // The nearest known terminal among the forebears decides; with none,
-  // TERM. tmux erases in the current background under any TERM; kitty too,
-  // but the rows its line feeds bring in take its own colours.
+  // TERM (or, for the re-wrapping of erased cells, VTE_VERSION). tmux
+  // erases in the current background under any TERM; kitty too, but the
+  // rows its line feeds bring in take its own colours; VTE re-wraps cells
+  // erased in a colour as text.
   using Names = std::vector<std::string>;
   const struct {
     const char* term;
@@ -292,14 +294,15 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
     bool alternate;
     bool fills_erased;
     bool scrolled_in_plain = false;
+    bool wraps_erased = false;
   } cases[] = {
       {"xterm-256color", {"bash", "xterm"}, false, false},
       {"rxvt-unicode-256color", {"bash", "urxvt"}, false, false},
       {"screen", {"screen", "tmux: server", "bash", "xterm"}, false, false},  // GNU screen inside tmux
       {"screen", {"bash", "tmux: server"}, true, true},                       // tmux, its TERM GNU screen's
       {"tmux-256color", {"bash", "tmux: server", "bash", "xterm"}, true, true},
-      {"xterm-256color", {"bash", "xfce4-terminal"}, true, false},
-      {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true, false},
+      {"xterm-256color", {"bash", "xfce4-terminal"}, true, false, false, true},
+      {"xterm-256color", {"bash", "gnome-terminal-", "systemd"}, true, false, false, true},
       {"xterm-256color", {"bash", "konsole", "bash", "xterm"}, true, false},  // konsole started from an xterm
       {"xterm-kitty", {"bash", "kitty"}, true, true, true},
       {"xterm-256color", {"bash", "kitty"}, true, true, true},  // kitty under another TERM
@@ -318,7 +321,14 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
     EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears), c.alternate) << c.term << ":" << names;
     EXPECT_EQ(FillsErasedAnyway(c.term, c.forebears), c.fills_erased) << c.term << ":" << names;
     EXPECT_EQ(ScrolledInRowsPlain(c.forebears), c.scrolled_in_plain) << c.term << ":" << names;
+    EXPECT_EQ(WrapsErasedCells(c.forebears, nullptr), c.wraps_erased) << c.term << ":" << names;
   }
+  // VTE_VERSION, which VTE sets for what it starts, where no known
+  // terminal is found (a VTE terminal of another name); tmux started from
+  // one keeps it in its panes' environment, and is no VTE.
+  EXPECT_TRUE(WrapsErasedCells({"bash", "tilix"}, "7006"));
+  EXPECT_FALSE(WrapsErasedCells({"bash", "tilix"}, ""));
+  EXPECT_FALSE(WrapsErasedCells({"bash", "tmux: server", "bash", "gnome-terminal-"}, "7006"));
 }
 
 TEST(TerminfoFolders, TheLibrarysOrder) {
