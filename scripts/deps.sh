@@ -4,8 +4,8 @@
 # as root on a machine with apt-get (Debian and its kin). Otherwise it names
 # what is missing and the command that installs it, in one line, and fails.
 #
-#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm, kitty, xdotool and
-#                           VTE's bindings for Python
+#   scripts/deps.sh tests   GoogleTest, tmux, GNU screen, Xvfb, xterm, kitty,
+#                           rxvt-unicode, xdotool and VTE's bindings for Python
 #                           (make test, make soak)
 #   scripts/deps.sh bench   Google Benchmark (make bench)
 #   scripts/deps.sh fuzz    clang++ and its libFuzzer runtime (make fuzz)
@@ -48,8 +48,9 @@ want_tests() {
   have_command Xvfb || missing+=(xvfb)
   have_command xterm || missing+=(xterm)
   have_command xdotool || missing+=(xdotool)
-  # and in a real kitty
+  # and in a real kitty and rxvt-unicode
   have_command kitty || missing+=(kitty)
+  have_command urxvt || missing+=(rxvt-unicode)
   # and in a window of the VTE widget (GNOME Terminal's, xfce4-terminal's),
   # by way of its GObject bindings for the system's Python
   /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0"); gi.require_version("Vte", "2.91")' 2>/dev/null ||

@@ -49,13 +49,15 @@ show_screen() {
 # (shrunk below 80x25 and back) and in the middle of a long table of
 # LONG_TABLE rows (grown to 100x30 and back, shrunk to 70x18 and back),
 # with MENU 1 also at the menu (grown and back, shrunk and back, at the
-# start and at the end); then end_session.
+# start and at the end), with MENU height the same but shrunk at the menu
+# in height only (to 80x18); then end_session.
 resized_session() {
-  local menu=$1 done_what entry
+  local menu=$1 done_what entry first_small="60 20" last_small="70 18"
   SCENARIO=$EMULATOR
   wait_shows "Type choice:" || exit 1
+  [ "$menu" = height ] && menu=1 first_small="80 20" last_small="80 18"
   if [ "$menu" = 1 ]; then
-    resize 100 30; resize 80 25; resize 60 20; resize 80 25
+    resize 100 30; resize 80 25; resize $first_small; resize 80 25
     wait_shows "Type choice:"
   fi
   for entry in 1 2 "1, 10" "2, 8" n  3 1 1 40 1 10 n n 10 5 50 0; do type_keys "$entry"; sleep 0.05; done
@@ -78,9 +80,9 @@ resized_session() {
   for entry in 4 100 n n n n n 100 n; do type_keys "$entry"; sleep 0.05; done
   wait_shows "Type choice:"
   # At the menu again: shrunk below 80x25 and back.
-  [ "$menu" = 1 ] && { resize 70 18; resize 80 25; }
+  [ "$menu" = 1 ] && { resize $last_small; resize 80 25; }
   done_what="at a prompt and in a long table"
-  [ "$menu" = 1 ] && done_what="at the menu, a prompt and in a long table"
+  [ "$menu" = 1 ] && done_what="at the menu (shrunk to ${last_small/ /x}), a prompt and in a long table"
   end_session "after resizes $done_what"
 }
 
@@ -102,9 +104,11 @@ end_session() {
 # tall_session MENU: on a window of HEIGHT rows (more than 25), the session
 # shrunk by 22 rows (still taller than the screen) and grown back: at a
 # prompt after a table, in the middle of a long table of LONG_TABLE rows
-# while it goes on, and with MENU 1 at the menu; then end_session.
+# while it goes on, and with MENU 1 or height at the menu; then
+# end_session.
 tall_session() {
   local menu=$1 entry
+  [ "$menu" = height ] && menu=1
   SCENARIO=$EMULATOR
   wait_shows "Type choice:" || exit 1
   [ "$menu" = 1 ] && { resize 80 $((HEIGHT - 22)); resize 80 "$HEIGHT"; wait_shows "Type choice:"; }
