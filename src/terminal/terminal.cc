@@ -38,7 +38,8 @@ int OpenForWriting(int out) {
 }  // namespace
 
 Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& description)
-    : in_(in), out_(out), trap_(trap), renderer_(description.utf8, description.fills_erased, description.fills_scrolled_in, description.wraps_erased) {
+    : in_(in), out_(out), trap_(trap), renderer_(description.utf8, description.fills_erased, description.fills_scrolled_in,
+                                                 description.wraps_erased.value_or(false)) {
   if (g_open.exchange(true)) throw std::logic_error("the terminal is already open");
   int fds[2];
   if (!::isatty(in) || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -106,6 +107,9 @@ void Terminal::TakeOverModes(const TerminalDescription& description) {
     // Two columns wide, or more than one character (a terminal that does
     // not take UTF-8 after all): the frame of "+", "-" and "|".
     if (answers.frame_width >= 2) renderer_.UseAsciiFrame();
+    // A VTE terminal that neither its forebears nor its environment name
+    // (one the program reaches over ssh).
+    if (!description.wraps_erased.has_value() && answers.kind == kVteKind) renderer_.SetWrapsErased();
   }
   described_keys_ = description.keys;
   const bool keypad = Renderer::Plain(description.keypad_on);

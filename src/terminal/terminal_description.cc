@@ -365,9 +365,10 @@ bool ScrolledInRowsPlain(const std::vector<std::string>& forebears) {
   return known != nullptr && !known->fills_scrolled_in;
 }
 
-bool WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version) {
+std::optional<bool> WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version) {
   if (const KnownTerminal* known = NearestTerminal(forebears)) return known->wraps_erased;
-  return vte_version != nullptr && *vte_version != '\0';
+  if (vte_version != nullptr && *vte_version != '\0') return true;
+  return std::nullopt;
 }
 
 TerminalDescription DescribeTerminal() {

@@ -45,7 +45,9 @@ struct TerminalDescription {
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
   bool fills_scrolled_in = true;  // so do the rows a line feed brings in at the bottom (where they do)
-  bool wraps_erased = false;      // it re-wraps erased cells in a colour as text when it narrows (VTE)
+  // It re-wraps erased cells in a colour as text when it narrows (VTE);
+  // nothing where the terminal's answer at the start is to tell.
+  std::optional<bool> wraps_erased;
   std::string cursor_style_reset;  // "Se"; empty where the description has none
   bool utf8 = false;             // the locale takes UTF-8 (not the description's, the environment's)
   std::string keypad_on;          // "smkx"; empty where the description has none
@@ -103,9 +105,10 @@ bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& fo
 bool ScrolledInRowsPlain(const std::vector<std::string>& forebears);
 // Whether the terminal, narrowing, re-wraps a row's erased cells in a
 // colour as if they were text (VTE), from the same; with no terminal known
-// among them, whether VTE_VERSION (`vte_version`, set by VTE for the
-// programs it starts) is set.
-bool WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version);
+// among them, true where VTE_VERSION (`vte_version`, set by VTE for the
+// programs it starts) is set, and nothing otherwise (over ssh, say: the
+// terminal's kind, asked at the start, tells).
+std::optional<bool> WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version);
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

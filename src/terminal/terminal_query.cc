@@ -11,6 +11,7 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kAskCursorShape = "\x1bP$q q\x1b\\";
 constexpr std::string_view kAskPosition = "\x1b[6n";
+constexpr std::string_view kAskKind = "\x1b[>c";
 constexpr std::string_view kAskAttributes = "\x1b[c";
 // Back to the start of the row, which is erased again.
 constexpr std::string_view kEraseProbe = "\r\x1b[K";
@@ -33,6 +34,7 @@ std::string QueryBytes(bool shape, std::string_view frame_character) {
     bytes += kAskPosition;
     bytes += kEraseProbe;
   }
+  bytes += kAskKind;
   bytes += kAskAttributes;
   return bytes;
 }
@@ -91,7 +93,8 @@ void AnswerReader::Step(char byte) {
 }
 
 // "CSI row ; col R": where the frame character left the cursor;
-// "CSI ? ... c": the device attributes. Any other sequence is a key.
+// "CSI ? ... c": the device attributes; "CSI > kind ; ... c": the
+// secondary ones. Any other sequence is a key.
 void AnswerReader::FinishCsi() {
   const std::string_view params = std::string_view(sequence_).substr(2, sequence_.size() - 3);
   const char final_byte = sequence_.back();
@@ -108,6 +111,13 @@ void AnswerReader::FinishCsi() {
   }
   if (final_byte == 'c' && params.starts_with('?')) {
     answers_.complete = true;
+    sequence_.clear();
+    state_ = State::kGround;
+    return;
+  }
+  if (final_byte == 'c' && params.starts_with('>')) {
+    const std::string_view kind = params.substr(1, params.find(';') - 1);
+    if (Digits(kind) && kind.size() <= 4) answers_.kind = std::stoi(std::string(kind));
     sequence_.clear();
     state_ = State::kGround;
     return;

@@ -6,9 +6,12 @@
 // row, then a report of the cursor's position; the row is erased again).
 // GNU screen and the Linux console are not asked for the shape: they show
 // the text of a control string they do not know (GNU screen on the
-// terminal outside, where it stays). The device attributes are asked last: nearly every terminal answers
-// them, and answers come in order, so their answer ends the wait at once;
-// where nothing answers, the wait ends at kAnswerDeadline.
+// terminal outside, where it stays). Then the terminal's kind (the
+// secondary device attributes, "CSI > c": VTE answers 65, xterm 41, urxvt
+// 85, kitty 1; st and the Linux console ignore the question). The device
+// attributes are asked last: nearly every terminal answers them, and
+// answers come in order, so their answer ends the wait at once; where
+// nothing answers, the wait ends at kAnswerDeadline.
 //
 // Bytes that are no answer (keys typed meanwhile) are kept for the key
 // decoder, in order.
@@ -27,6 +30,9 @@ struct TerminalAnswers {
   std::string cursor_shape;
   // The columns the frame character took; 0 where not asked or not told.
   int frame_width = 0;
+  // The terminal's kind, the first number of its secondary device
+  // attributes; -1 where not told.
+  int kind = -1;
   // The device attributes came: no answer is still on its way.
   bool complete = false;
   // What came that was no answer.
@@ -34,7 +40,8 @@ struct TerminalAnswers {
 };
 
 // The questions, in one write: the cursor's shape where `shape`; the width
-// of `frame_character` where it is not empty; the device attributes.
+// of `frame_character` where it is not empty; the terminal's kind; the
+// device attributes.
 std::string QueryBytes(bool shape, std::string_view frame_character);
 
 // Separates the answers from everything else, fed in pieces as they come.
@@ -56,6 +63,10 @@ class AnswerReader {
   std::string sequence_;  // the sequence being read, from its Esc
   TerminalAnswers answers_;
 };
+
+// The kind VTE terminals answer (GNOME Terminal, xfce4-terminal and the
+// others built on the VTE widget, since its version 0.54).
+inline constexpr int kVteKind = 65;
 
 // How long the program waits at most for the answers.
 inline constexpr std::chrono::milliseconds kAnswerDeadline{150};

@@ -321,14 +321,17 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
     EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears), c.alternate) << c.term << ":" << names;
     EXPECT_EQ(FillsErasedAnyway(c.term, c.forebears), c.fills_erased) << c.term << ":" << names;
     EXPECT_EQ(ScrolledInRowsPlain(c.forebears), c.scrolled_in_plain) << c.term << ":" << names;
-    EXPECT_EQ(WrapsErasedCells(c.forebears, nullptr), c.wraps_erased) << c.term << ":" << names;
+    EXPECT_EQ(WrapsErasedCells(c.forebears, nullptr).value_or(false), c.wraps_erased) << c.term << ":" << names;
   }
   // VTE_VERSION, which VTE sets for what it starts, where no known
   // terminal is found (a VTE terminal of another name); tmux started from
-  // one keeps it in its panes' environment, and is no VTE.
-  EXPECT_TRUE(WrapsErasedCells({"bash", "tilix"}, "7006"));
-  EXPECT_FALSE(WrapsErasedCells({"bash", "tilix"}, ""));
-  EXPECT_FALSE(WrapsErasedCells({"bash", "tmux: server", "bash", "gnome-terminal-"}, "7006"));
+  // one keeps it in its panes' environment, and is no VTE. With neither,
+  // the terminal's answer at the start is to tell.
+  EXPECT_EQ(WrapsErasedCells({"bash", "tilix"}, "7006"), true);
+  EXPECT_EQ(WrapsErasedCells({"bash", "tmux: server", "bash", "gnome-terminal-"}, "7006"), false);
+  EXPECT_EQ(WrapsErasedCells({"bash", "tilix"}, ""), std::nullopt);
+  EXPECT_EQ(WrapsErasedCells({"bash", "sshd", "gnome-terminal-"}, nullptr), std::nullopt);
+  EXPECT_EQ(WrapsErasedCells({"bash", "xterm"}, nullptr), false);
 }
 
 TEST(TerminfoFolders, TheLibrarysOrder) {
