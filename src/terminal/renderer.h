@@ -155,9 +155,6 @@ class Renderer {
   // Draws the frame with "+", "-" and "|", as for a terminal without UTF-8
   // (one that draws the box-drawing characters two columns wide).
   void UseAsciiFrame() { SetGlyphs(false); }
-  // The terminal re-wraps erased cells as text after all (its answer at the
-  // start names it a VTE terminal): as `wraps_erased` at construction.
-  void SetWrapsErased() { wraps_erased_ = true; }
   // A frame character, as the terminal is asked how wide it draws it.
   static constexpr std::string_view kFrameProbe = "\u2550";
 

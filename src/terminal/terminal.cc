@@ -39,7 +39,7 @@ int OpenForWriting(int out) {
 
 Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& description)
     : in_(in), out_(out), trap_(trap), renderer_(description.utf8, description.fills_erased, description.fills_scrolled_in,
-                                                 description.wraps_erased.value_or(false)) {
+                                                 description.wraps_erased) {
   if (g_open.exchange(true)) throw std::logic_error("the terminal is already open");
   int fds[2];
   if (!::isatty(in) || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -97,26 +97,32 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
 // In raw mode, before the threads start: the terminal's answers, then the
 // modes the program sets and gives back. An ending signal meanwhile waits
 // on the self-pipe for the reader, which gives back what is set here.
-void Terminal::TakeOverModes(const TerminalDescription& description) {
+void Terminal::TakeOverModes(const TerminalDescription& described) {
   TerminalAnswers answers;
+  TerminalDescription description = described;
   if (description.ask) {
     answers = AskTerminal(in_, out_, description.ask_cursor_shape,
                           description.utf8 ? Renderer::kFrameProbe : std::string_view());
     typed_ahead_ = answers.typed;
     answers_pending_ = !answers.complete;
+    // What the terminal's kind tells where its forebears named none (over
+    // ssh, say), before anything is drawn.
+    if (answers.kind >= 0) {
+      SettleFacts(description, answers.kind);
+      renderer_ = Renderer(description.utf8, description.fills_erased, description.fills_scrolled_in,
+                           description.wraps_erased);
+    }
     // Two columns wide, or more than one character (a terminal that does
     // not take UTF-8 after all): the frame of "+", "-" and "|".
     if (answers.frame_width >= 2) renderer_.UseAsciiFrame();
-    // A VTE terminal that neither its forebears nor its environment name
-    // (one the program reaches over ssh).
-    if (!description.wraps_erased.has_value() && answers.kind == kVteKind) renderer_.SetWrapsErased();
   }
   described_keys_ = description.keys;
   const bool keypad = Renderer::Plain(description.keypad_on);
   const bool cursor_colour = Renderer::Plain(description.cursor_colour_reset) &&
                              !Renderer::CursorColour(description.cursor_colour, 7).empty();
   const std::string& shape = answers.cursor_shape.empty() ? description.cursor_style_reset : answers.cursor_shape;
-  const bool alternate = Renderer::Plain(description.alternate_on) && Renderer::Plain(description.alternate_off);
+  const bool alternate = description.notice_on_alternate && Renderer::Plain(description.alternate_on) &&
+                         Renderer::Plain(description.alternate_off);
   renderer_.SetModes({.keypad_on = keypad ? description.keypad_on : std::string(),
                       .cursor_colour = cursor_colour ? description.cursor_colour : std::string(),
                       .shapes = Renderer::Plain(shape),

@@ -126,7 +126,7 @@ class Terminal : public Keyboard, public Display {
   std::size_t MostHeld() const { return writer_->MostHeld(); }
 
  private:
-  void TakeOverModes(const TerminalDescription& description);
+  void TakeOverModes(const TerminalDescription& described);
   // terminal_input.cc
   void ReadLoop();
   void Deliver(const Key& key);

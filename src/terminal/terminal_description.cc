@@ -346,29 +346,68 @@ const KnownTerminal* NearestTerminal(const std::vector<std::string>& forebears) 
   return nullptr;
 }
 
+// The known terminals by the kind they answer (their secondary device
+// attributes), where the kind is theirs alone: kitty, konsole, alacritty
+// and others answer 0 or 1, as many terminals do.
+constexpr struct {
+  int kind;
+  std::string_view name;
+} kKinds[] = {{41, "xterm"}, {85, "urxvt"}, {24, "mlterm"}, {83, "screen"}, {84, "tmux"}, {65, "gnome-terminal"}};
+
+// The known terminals by the beginning of the TERM they set, where no
+// other terminal sets it.
+constexpr struct {
+  std::string_view term;
+  std::string_view name;
+} kTerms[] = {{"rxvt", "urxvt"}, {"screen", "screen"}, {"tmux", "tmux"}, {"xterm-kitty", "kitty"}};
+
+const KnownTerminal* Named(std::string_view name) {
+  for (const KnownTerminal& known : kKnownTerminals)
+    if (known.name == name) return &known;
+  return nullptr;
+}
+
+// The nearest known terminal among the forebears; else the one of its
+// kind; else the one of its TERM.
+const KnownTerminal* Known(std::string_view term, const std::vector<std::string>& forebears, int kind) {
+  if (const KnownTerminal* known = NearestTerminal(forebears)) return known;
+  for (const auto& of_kind : kKinds)
+    if (of_kind.kind == kind) return Named(of_kind.name);
+  for (const auto& of_term : kTerms)
+    if (term.starts_with(of_term.term)) return Named(of_term.name);
+  return nullptr;
+}
+
 }  // namespace
 
-// Elsewhere the notice stays on the normal screen, as it always did. With
-// no terminal known (over ssh, say), its TERM says what it can.
-bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears) {
-  if (const KnownTerminal* known = NearestTerminal(forebears)) return known->alternate;
-  return !term.starts_with("rxvt") && !term.starts_with("screen");
+// Elsewhere the notice stays on the normal screen, as it always did.
+bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears, int kind) {
+  const KnownTerminal* known = Known(term, forebears, kind);
+  return known == nullptr || known->alternate;
 }
 
-bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears) {
-  if (const KnownTerminal* known = NearestTerminal(forebears)) return known->fills_erased;
-  return term.starts_with("tmux");
+bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears, int kind) {
+  const KnownTerminal* known = Known(term, forebears, kind);
+  return known != nullptr && known->fills_erased;
 }
 
-bool ScrolledInRowsPlain(const std::vector<std::string>& forebears) {
-  const KnownTerminal* known = NearestTerminal(forebears);
+bool ScrolledInRowsPlain(std::string_view term, const std::vector<std::string>& forebears, int kind) {
+  const KnownTerminal* known = Known(term, forebears, kind);
   return known != nullptr && !known->fills_scrolled_in;
 }
 
-std::optional<bool> WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version) {
+bool WrapsErasedCells(std::string_view term, const std::vector<std::string>& forebears, bool vte_named, int kind) {
   if (const KnownTerminal* known = NearestTerminal(forebears)) return known->wraps_erased;
-  if (vte_version != nullptr && *vte_version != '\0') return true;
-  return std::nullopt;
+  if (vte_named) return true;
+  const KnownTerminal* known = Known(term, forebears, kind);
+  return known != nullptr && known->wraps_erased;
+}
+
+void SettleFacts(TerminalDescription& d, int kind) {
+  if (FillsErasedAnyway(d.term, d.forebears, kind)) d.fills_erased = true;
+  d.fills_scrolled_in = !ScrolledInRowsPlain(d.term, d.forebears, kind);
+  d.wraps_erased = WrapsErasedCells(d.term, d.forebears, d.vte_named, kind);
+  d.notice_on_alternate = NoticeOnAlternateScreen(d.term, d.forebears, kind);
 }
 
 TerminalDescription DescribeTerminal() {
@@ -387,13 +426,11 @@ TerminalDescription DescribeTerminal() {
     forebears.push_back(name);
     pid = next;
   }
-  if (FillsErasedAnyway(term, forebears)) d.fills_erased = true;
-  if (ScrolledInRowsPlain(forebears)) d.fills_scrolled_in = false;
-  d.wraps_erased = WrapsErasedCells(forebears, std::getenv("VTE_VERSION"));
-  if (!NoticeOnAlternateScreen(term, forebears)) {
-    d.alternate_on.clear();
-    d.alternate_off.clear();
-  }
+  d.term = term;
+  d.forebears = std::move(forebears);
+  const char* vte_version = std::getenv("VTE_VERSION");
+  d.vte_named = vte_version != nullptr && *vte_version != '\0';
+  SettleFacts(d, -1);
   return d;
 }
 

@@ -45,18 +45,18 @@ struct TerminalDescription {
   bool positions_cursor = true;  // it has cursor addressing and is not a hard-copy terminal
   bool fills_erased = false;     // erased cells take the current background
   bool fills_scrolled_in = true;  // so do the rows a line feed brings in at the bottom (where they do)
-  // It re-wraps erased cells in a colour as text when it narrows (VTE);
-  // nothing where the terminal's answer at the start is to tell.
-  std::optional<bool> wraps_erased;
+  bool wraps_erased = false;      // it re-wraps erased cells in a colour as text when it narrows (VTE)
   std::string cursor_style_reset;  // "Se"; empty where the description has none
   bool utf8 = false;             // the locale takes UTF-8 (not the description's, the environment's)
   std::string keypad_on;          // "smkx"; empty where the description has none
   std::string keypad_off;         // "rmkx"
   // The alternate screen ("smcup", "rmcup"), where the notice of a terminal
-  // too small for the screen is shown; empty where there is none, and
-  // under GNU screen (see DescribeTerminal()).
+  // too small for the screen is shown where `notice_on_alternate` (see
+  // NoticeOnAlternateScreen: not under GNU screen, xterm, urxvt, mlterm);
+  // empty where there is none.
   std::string alternate_on;
   std::string alternate_off;
+  bool notice_on_alternate = true;
   std::string cursor_colour;      // "Cs", with its one parameter ("%p1%s"): the colour
   std::string cursor_colour_reset;  // "Cr"
   // The keys the program uses, as the description names them (Insert,
@@ -71,6 +71,12 @@ struct TerminalDescription {
   // (TERM=screen..., or $STY set) nor on the Linux console (TERM=linux...),
   // which show the question's text.
   bool ask_cursor_shape = false;
+  // What the facts beyond the description above were settled from (see
+  // SettleFacts): TERM, the names of the program's forebears (its parent
+  // first), whether VTE_VERSION is set.
+  std::string term;
+  std::vector<std::string> forebears;
+  bool vte_named = false;
 };
 
 // The description in the compiled file at `path`; nothing when the file is
@@ -90,25 +96,34 @@ TerminalDescription DescribeTerminal(const char* term, const std::vector<std::st
 // takes UTF-8.
 TerminalDescription DescribeTerminal();
 
+// The facts below are the nearest known terminal's among the names of the
+// program's forebears (its parent first); where none is known (over ssh,
+// say), the known terminal of its `kind` (the first number of its
+// secondary device attributes, asked at the start; -1 where not told:
+// xterm 41, urxvt 85, mlterm 24, GNU screen 83, tmux 84, VTE 65); where
+// that is none either, the one its TERM names (rxvt..., screen..., tmux...,
+// xterm-kitty).
+//
 // Whether the notice of a terminal too small for the screen goes on its
-// alternate screen, from its TERM and the names of the program's
-// forebears (its parent first): the nearest known terminal among them
-// decides (see DescribeTerminal()).
-bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears);
+// alternate screen.
+bool NoticeOnAlternateScreen(std::string_view term, const std::vector<std::string>& forebears, int kind = -1);
 // Whether the terminal's erased cells take the current background though
 // its description does not say so (tmux, under its TERM of "screen" or
-// "tmux"; kitty), from the same: the blanks of a row then need not be
-// painted.
-bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears);
+// "tmux"; kitty): the blanks of a row then need not be painted.
+bool FillsErasedAnyway(std::string_view term, const std::vector<std::string>& forebears, int kind = -1);
 // Whether the rows a line feed brings in at the terminal's bottom take its
-// own colours even so (kitty), from the same.
-bool ScrolledInRowsPlain(const std::vector<std::string>& forebears);
+// own colours even so (kitty).
+bool ScrolledInRowsPlain(std::string_view term, const std::vector<std::string>& forebears, int kind = -1);
 // Whether the terminal, narrowing, re-wraps a row's erased cells in a
-// colour as if they were text (VTE), from the same; with no terminal known
-// among them, true where VTE_VERSION (`vte_version`, set by VTE for the
-// programs it starts) is set, and nothing otherwise (over ssh, say: the
-// terminal's kind, asked at the start, tells).
-std::optional<bool> WrapsErasedCells(const std::vector<std::string>& forebears, const char* vte_version);
+// colour as if they were text (VTE); where no known terminal is among the
+// forebears, also where VTE_VERSION is set (`vte_named`: VTE sets it for
+// the programs it starts).
+bool WrapsErasedCells(std::string_view term, const std::vector<std::string>& forebears, bool vte_named,
+                      int kind = -1);
+// Settles the facts above in `d` from its `term`, `forebears`,
+// `vte_named` and the terminal's `kind`: DescribeTerminal() with no kind,
+// again once the terminal has answered.
+void SettleFacts(TerminalDescription& d, int kind);
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

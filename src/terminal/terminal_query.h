@@ -64,10 +64,6 @@ class AnswerReader {
   TerminalAnswers answers_;
 };
 
-// The kind VTE terminals answer (GNOME Terminal, xfce4-terminal and the
-// others built on the VTE widget, since its version 0.54).
-inline constexpr int kVteKind = 65;
-
 // How long the program waits at most for the answers.
 inline constexpr std::chrono::milliseconds kAnswerDeadline{150};
 

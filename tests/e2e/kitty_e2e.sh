@@ -12,11 +12,11 @@
 # no row of the menu.
 #
 # Usage: kitty_e2e.sh path/to/quelbix [rows of the long table [rows of the
-# window]] (see lib.sh and run_session in x_session.sh;
-# skipped where Xvfb, kitty or xdotool is missing)
+# window [unnamed]]] (see lib.sh, and start_x_session and run_session in
+# x_session.sh; skipped where Xvfb, kitty or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb kitty xdotool
 . "$(dirname "$0")/x_session.sh"
-start_x_session kitty "${2:-}" "${3:-}"
+start_x_session kitty "${2:-}" "${3:-}" "${4:-}"
 
 # kitty, its history large enough for the whole session, listening for
 # its remote control on a socket of the script's own. Keys go to it as a

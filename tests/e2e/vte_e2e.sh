@@ -11,10 +11,9 @@
 # the menu.
 #
 # Usage: vte_e2e.sh path/to/quelbix [rows of the long table [rows of the
-# window [unnamed]]] (see lib.sh and run_session in x_session.sh; with
-# "unnamed" the program starts without VTE_VERSION, as over ssh, so that
-# only the terminal's answer names it; skipped where Xvfb, xdotool or VTE's
-# GObject bindings for Python are missing)
+# window [unnamed]]] (see lib.sh, and start_x_session and run_session in
+# x_session.sh; skipped where Xvfb, xdotool or VTE's GObject bindings for
+# Python are missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb xdotool
 VTE_PYTHON=/usr/bin/python3
 if ! "$VTE_PYTHON" -c 'import gi; gi.require_version("Gtk", "3.0"); gi.require_version("Vte", "2.91")' 2>/dev/null; then
@@ -22,8 +21,7 @@ if ! "$VTE_PYTHON" -c 'import gi; gi.require_version("Gtk", "3.0"); gi.require_v
   exit 77
 fi
 . "$(dirname "$0")/x_session.sh"
-start_x_session vte "${2:-}" "${3:-}"
-[ "${4:-}" = unnamed ] && sed -i '2i unset VTE_VERSION' "$WORK/run"
+start_x_session vte "${2:-}" "${3:-}" "${4:-}"
 
 "$VTE_PYTHON" "$(dirname "$0")/vte_window.py" 80 "$HEIGHT" "$WORK/dump.txt" "$WORK/run" >"$WORK/vte.log" 2>&1 &
 VTE_PID=$!

@@ -10,11 +10,14 @@
 #   type_keys   TEXT typed, then Enter;
 # then calls run_session.
 
-# start_x_session EMULATOR [ROWS [HEIGHT]]: the emulator's name, the rows
-# of the long table (20,000 if not given), the window's rows (HEIGHT, 25 if
-# not given), an X server on a display number no other one has (Xvfb picks
-# it itself) and the script the emulator runs. The emulator is started
-# only once a client is seen to reach the server.
+# start_x_session EMULATOR [ROWS [HEIGHT [unnamed]]]: the emulator's name,
+# the rows of the long table (20,000 if not given), the window's rows
+# (HEIGHT, 25 if not given), an X server on a display number no other one
+# has (Xvfb picks it itself) and the script the emulator runs. With
+# "unnamed" the program is started as over ssh, so that nothing but the
+# terminal's answers and TERM tell it which terminal it is in: from a
+# shell named sshd, without VTE_VERSION. The emulator is started only once
+# a client is seen to reach the server.
 x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 start_x_session() {
   EMULATOR=$1 LONG_TABLE=${2:-20000} HEIGHT=${3:-25} DEADLINE_SECONDS=20
@@ -23,9 +26,14 @@ start_x_session() {
   wait_file "$WORK/display" "no display from Xvfb" || exit 1
   export DISPLAY=:$(head -1 "$WORK/display")
   wait_until "no X client reaches the display $DISPLAY" x_answers || { tail -n 5 "$WORK/xvfb.log"; exit 1; }
+  local start="\"$BIN\""
+  if [ "${4:-}" = unnamed ]; then
+    cp /bin/sh "$WORK/sshd"
+    start="unset VTE_VERSION; \"$WORK/sshd\" -c '\"$BIN\"; exit \$?'"
+  fi
   cat >"$WORK/run" <<RUN
 #!/bin/sh
-"$BIN"
+$start
 echo "status \$?"
 exec sleep 600
 RUN

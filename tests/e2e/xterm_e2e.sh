@@ -10,11 +10,11 @@
 # of the session once, in order, and no row of the menu.
 #
 # Usage: xterm_e2e.sh path/to/quelbix [rows of the long table [rows of the
-# window]] (see lib.sh and run_session in x_session.sh;
-# skipped where Xvfb, xterm or xdotool is missing)
+# window [unnamed]]] (see lib.sh, and start_x_session and run_session in
+# x_session.sh; skipped where Xvfb, xterm or xdotool is missing)
 . "$(dirname "$0")/lib.sh" "$1" -- Xvfb xterm xdotool
 . "$(dirname "$0")/x_session.sh"
-start_x_session xterm "${2:-}" "${3:-}"
+start_x_session xterm "${2:-}" "${3:-}" "${4:-}"
 
 # xterm, its history large enough for the whole session; F12 prints all of
 # it (history and screen) to dump.txt, whole once it is there.

@@ -320,18 +320,68 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
     for (const std::string& name : c.forebears) names += " " + name;
     EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears), c.alternate) << c.term << ":" << names;
     EXPECT_EQ(FillsErasedAnyway(c.term, c.forebears), c.fills_erased) << c.term << ":" << names;
-    EXPECT_EQ(ScrolledInRowsPlain(c.forebears), c.scrolled_in_plain) << c.term << ":" << names;
-    EXPECT_EQ(WrapsErasedCells(c.forebears, nullptr).value_or(false), c.wraps_erased) << c.term << ":" << names;
+    EXPECT_EQ(ScrolledInRowsPlain(c.term, c.forebears), c.scrolled_in_plain) << c.term << ":" << names;
+    EXPECT_EQ(WrapsErasedCells(c.term, c.forebears, false), c.wraps_erased) << c.term << ":" << names;
   }
   // VTE_VERSION, which VTE sets for what it starts, where no known
   // terminal is found (a VTE terminal of another name); tmux started from
-  // one keeps it in its panes' environment, and is no VTE. With neither,
-  // the terminal's answer at the start is to tell.
-  EXPECT_EQ(WrapsErasedCells({"bash", "tilix"}, "7006"), true);
-  EXPECT_EQ(WrapsErasedCells({"bash", "tmux: server", "bash", "gnome-terminal-"}, "7006"), false);
-  EXPECT_EQ(WrapsErasedCells({"bash", "tilix"}, ""), std::nullopt);
-  EXPECT_EQ(WrapsErasedCells({"bash", "sshd", "gnome-terminal-"}, nullptr), std::nullopt);
-  EXPECT_EQ(WrapsErasedCells({"bash", "xterm"}, nullptr), false);
+  // one keeps it in its panes' environment, and is no VTE.
+  EXPECT_TRUE(WrapsErasedCells("xterm-256color", {"bash", "tilix"}, true));
+  EXPECT_FALSE(WrapsErasedCells("xterm-256color", {"bash", "tilix"}, false));
+  EXPECT_FALSE(WrapsErasedCells("screen", {"bash", "tmux: server", "bash", "gnome-terminal-"}, true));
+}
+
+// Where no known terminal is among the forebears (over ssh), the kind the
+// terminal answers decides, then TERM; a kind many terminals answer (1:
+// kitty, konsole and others; 0: alacritty), or none, leaves it to TERM.
+// Known forebears decide before either.
+TEST(TerminalDescription, TheTerminalsKindDecidesWhereNoForebearIsKnown) {
+  using Names = std::vector<std::string>;
+  const Names ssh = {"bash", "sshd", "sshd"};
+  const struct {
+    const char* term;
+    Names forebears;
+    int kind;
+    bool alternate;
+    bool fills_erased;
+    bool wraps_erased;
+    bool scrolled_in_plain = false;
+  } cases[] = {
+      {"xterm-256color", ssh, 41, false, false, false},         // xterm
+      {"rxvt-unicode-256color", ssh, 85, false, false, false},  // urxvt
+      {"xterm-256color", ssh, 24, false, false, false},         // mlterm
+      {"screen", ssh, 83, false, false, false},                 // GNU screen
+      {"screen-256color", ssh, 84, true, true, false},          // tmux under GNU screen's TERM
+      {"xterm-256color", ssh, 65, true, false, true},           // VTE
+      {"xterm-256color", ssh, 1, true, false, false},           // konsole and others: nothing known
+      {"xterm-kitty", ssh, 1, true, true, false, true},         // kitty, by its TERM
+      {"xterm-256color", ssh, 0, true, false, false},           // alacritty
+      {"screen-256color", ssh, -1, false, false, false},        // no answer: TERM's
+      {"tmux-256color", ssh, -1, true, true, false},
+      {"rxvt-unicode", ssh, -1, false, false, false},
+      {"xterm-256color", {"bash", "xterm"}, 65, false, false, false},  // known forebears first
+      {"screen", {"bash", "tmux: server"}, 83, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + ", kind " + std::to_string(c.kind) + ", parent " + c.forebears[1]);
+    EXPECT_EQ(NoticeOnAlternateScreen(c.term, c.forebears, c.kind), c.alternate);
+    EXPECT_EQ(FillsErasedAnyway(c.term, c.forebears, c.kind), c.fills_erased);
+    EXPECT_EQ(WrapsErasedCells(c.term, c.forebears, false, c.kind), c.wraps_erased);
+    EXPECT_EQ(ScrolledInRowsPlain(c.term, c.forebears, c.kind), c.scrolled_in_plain);
+    // Settled in a description so: erased cells taking the background are
+    // never taken back from what the description says.
+    for (const bool described_bce : {false, true}) {
+      TerminalDescription d;
+      d.fills_erased = described_bce;
+      d.term = c.term;
+      d.forebears = c.forebears;
+      SettleFacts(d, c.kind);
+      EXPECT_EQ(d.notice_on_alternate, c.alternate);
+      EXPECT_EQ(d.fills_erased, described_bce || c.fills_erased);
+      EXPECT_EQ(d.wraps_erased, c.wraps_erased);
+      EXPECT_EQ(d.fills_scrolled_in, !c.scrolled_in_plain);
+    }
+  }
 }
 
 TEST(TerminfoFolders, TheLibrarysOrder) {
