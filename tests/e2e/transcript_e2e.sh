@@ -4,7 +4,8 @@
 # in order, every table row once, no main menu but the one on the screen,
 # no screenful of blank lines. In tmux with its scroll-on-clear off and on
 # (the program never erases the whole display, so both read the same), and
-# in GNU screen inside tmux.
+# in GNU screen inside tmux; after resizes, in tmux (also with the program
+# started as over ssh) and in GNU screen.
 #
 # Usage: transcript_e2e.sh path/to/quelbix (see lib.sh; also skipped where
 # GNU screen is missing)
@@ -131,6 +132,16 @@ type_tall_session() {
 
 SCENARIO=tmux-resized
 "${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$BIN; exec tail -f /dev/null"
+"${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear off 2>/dev/null || true
+wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_session "$WORK/$SCENARIO.txt" 1; }
+keys 5 Enter
+
+# The same with the program started as over ssh, from a shell named sshd:
+# tmux known then by its answer at the start alone (its TERM, screen, is
+# GNU screen's too).
+SCENARIO=tmux-unnamed
+cp /bin/sh "$WORK/sshd"
+"${TMUX_CMD[@]}" new-session -d -s "$SCENARIO" -x 80 -y 25 "$WORK/sshd -c '$BIN; exit'; exec tail -f /dev/null"
 "${TMUX_CMD[@]}" set-option -t "$SCENARIO" -w scroll-on-clear off 2>/dev/null || true
 wait_menu && type_resized_session && { screen -S - > "$WORK/$SCENARIO.txt"; check_resized_session "$WORK/$SCENARIO.txt" 1; }
 keys 5 Enter
