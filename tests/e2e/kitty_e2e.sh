@@ -28,8 +28,7 @@ kitty --config NONE -o font_family="DejaVu Sans Mono" -o font_size=11 -o remembe
   -o initial_window_width=80c -o initial_window_height="${HEIGHT}c" -o window_padding_width=0 -o resize_in_steps=yes \
   -o scrollback_lines=100000 -o allow_remote_control=yes --listen-on "unix:$WORK/kitty" "$WORK/run" >"$WORK/kitty.log" 2>&1 &
 KITTY_PID=$!
-has_window() { WID=$(xdotool search --onlyvisible --pid "$KITTY_PID" 2>/dev/null | tail -1); [ -n "$WID" ]; }
-wait_until "no kitty window" has_window || { tail -n 12 "$WORK/kitty.log"; exit 1; }
+await_window "$KITTY_PID" "$WORK/kitty.log" visible
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
 # dump: kitty's history and screen, now, in dump.txt.

@@ -27,18 +27,13 @@ cp "$(dirname "$0")/urxvt_dump.pl" "$WORK/perl/urxvt_dump"
 urxvt -geometry "80x$HEIGHT+0+0" -fn "xft:DejaVu Sans Mono:size=11" -sl 100000 -perl-lib "$WORK/perl" -pe urxvt_dump \
   -xrm "URxvt.dumpFile: $WORK/dump.txt" -xrm 'URxvt.keysym.F12: perl:urxvt_dump:dump' -e "$WORK/run" >"$WORK/urxvt.log" 2>&1 &
 URXVT_PID=$!
-has_window() { WID=$(xdotool search --pid "$URXVT_PID" 2>/dev/null | head -1); [ -n "$WID" ]; }
-wait_until "no urxvt window" has_window || { tail -n 12 "$WORK/urxvt.log"; exit 1; }
+await_window "$URXVT_PID" "$WORK/urxvt.log"
 
 # dump: urxvt's history and screen, now, in dump.txt.
 dump() {
   rm -f "$WORK/dump.txt"
   xdotool key --window "$WID" F12 2>/dev/null
-  local end=$((SECONDS + 5))
-  until [ -s "$WORK/dump.txt" ]; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
+  await_dump
 }
 type_keys() { xdotool type --window "$WID" --delay 5 "$1" 2>/dev/null; xdotool key --window "$WID" Return 2>/dev/null; }
 

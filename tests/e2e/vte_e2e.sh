@@ -25,8 +25,7 @@ start_x_session vte "${2:-}" "${3:-}" "${4:-}"
 
 "$VTE_PYTHON" "$(dirname "$0")/vte_window.py" 80 "$HEIGHT" "$WORK/dump.txt" "$WORK/run" >"$WORK/vte.log" 2>&1 &
 VTE_PID=$!
-has_window() { WID=$(xdotool search --onlyvisible --pid "$VTE_PID" 2>/dev/null | tail -1); [ -n "$WID" ]; }
-wait_until "no VTE window" has_window || { tail -n 12 "$WORK/vte.log"; exit 1; }
+await_window "$VTE_PID" "$WORK/vte.log" visible
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 
 # dump: VTE's history and screen, now, in dump.txt (the NULs it writes for
@@ -34,11 +33,7 @@ xdotool windowfocus --sync "$WID" 2>/dev/null || true
 dump() {
   rm -f "$WORK/dump.txt"
   kill -USR1 "$VTE_PID" 2>/dev/null || return 1
-  local end=$((SECONDS + 5))
-  until [ -s "$WORK/dump.txt" ]; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
+  await_dump || return 1
   tr '\000' ' ' <"$WORK/dump.txt" >"$WORK/dump.text" && mv "$WORK/dump.text" "$WORK/dump.txt"
 }
 # resize COLS ROWS: the window to so many cells, as a user's drag would.

@@ -40,6 +40,31 @@ RUN
   chmod +x "$WORK/run"
 }
 
+# await_window PID LOG [visible]: WID set to the window of the emulator
+# started as PID (the last of its visible windows with "visible", else the
+# first it has), waited for; without one, the end of its LOG shown and the
+# script ended.
+await_window() {
+  local pid=$1 log=$2 visible=${3:-}
+  has_window() {
+    if [ "$visible" = visible ]; then
+      WID=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
+    else
+      WID=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    fi
+    [ -n "$WID" ]
+  }
+  wait_until "no $EMULATOR window" has_window || { tail -n 12 "$log"; exit 1; }
+}
+# await_dump: dump.txt there and not empty within 5 s.
+await_dump() {
+  local end=$((SECONDS + 5))
+  until [ -s "$WORK/dump.txt" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.05
+  done
+}
+
 # Whether the screen (the dump's last HEIGHT lines) shows TEXT. (dump runs in
 # the script's own shell, never in a pipeline's: a subshell that loops
 # would outlive a killed script.)

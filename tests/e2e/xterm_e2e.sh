@@ -22,18 +22,13 @@ xterm -geometry "80x$HEIGHT+0+0" -xrm 'XTerm*allowSendEvents: true' -xrm 'XTerm*
   -xrm "XTerm*printerCommand: cat >$WORK/dump.new && mv $WORK/dump.new $WORK/dump.txt" -xrm 'XTerm*printAttributes: 0' \
   -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' -e "$WORK/run" >"$WORK/xterm.log" 2>&1 &
 XTERM_PID=$!
-has_window() { WID=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | head -1); [ -n "$WID" ]; }
-wait_until "no xterm window" has_window || { tail -n 12 "$WORK/xterm.log"; exit 1; }
+await_window "$XTERM_PID" "$WORK/xterm.log"
 
 # dump: xterm's history and screen, now, in dump.txt.
 dump() {
   rm -f "$WORK/dump.txt"
   xdotool key --window "$WID" F12
-  local end=$((SECONDS + 5))
-  until [ -s "$WORK/dump.txt" ]; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
+  await_dump
 }
 type_keys() { xdotool type --window "$WID" --delay 5 "$1"; xdotool key --window "$WID" Return; }
 
