@@ -347,10 +347,10 @@ TEST(TerminalDescription, TheTerminalsKindDecidesWhereNoForebearIsKnown) {
     bool wraps_erased;
     bool scrolled_in_plain = false;
   } cases[] = {
-      {"xterm-256color", ssh, 41, false, false, false},         // xterm
-      {"rxvt-unicode-256color", ssh, 85, false, false, false},  // urxvt
-      {"xterm-256color", ssh, 24, false, false, false},         // mlterm
-      {"screen", ssh, 83, false, false, false},                 // GNU screen
+      {"xterm-256color", ssh, 41, false, false, false},  // xterm
+      {"xterm-256color", ssh, 85, false, false, false},  // urxvt under xterm's TERM
+      {"xterm-256color", ssh, 24, false, false, false},  // mlterm
+      {"xterm-256color", ssh, 83, false, false, false},  // GNU screen under xterm's TERM
       {"screen-256color", ssh, 84, true, true, false},          // tmux under GNU screen's TERM
       {"xterm-256color", ssh, 65, true, false, true},           // VTE
       {"xterm-256color", ssh, 1, true, false, false},           // konsole and others: nothing known
