@@ -299,6 +299,7 @@ TEST(TerminalDescription, TheAlternateScreenAndWhereTheNoticeGoes) {
       {"xterm-256color", {"bash", "xterm"}, false, false},
       {"rxvt-unicode-256color", {"bash", "urxvt"}, false, false},
       {"screen", {"screen", "tmux: server", "bash", "xterm"}, false, false},  // GNU screen inside tmux
+      {"screen", {"bash", "SCREEN", "screen", "bash", "xterm"}, false, false},  // its server's name
       {"screen", {"bash", "tmux: server"}, true, true},                       // tmux, its TERM GNU screen's
       {"tmux-256color", {"bash", "tmux: server", "bash", "xterm"}, true, true},
       {"xterm-256color", {"bash", "xfce4-terminal"}, true, false, false, true},
