@@ -155,6 +155,13 @@ class Renderer {
   // Draws the frame with "+", "-" and "|", as for a terminal without UTF-8
   // (one that draws the box-drawing characters two columns wide).
   void UseAsciiFrame() { SetGlyphs(false); }
+  // The terminal's ways as learnt after construction (from its answers),
+  // before anything is drawn: as the constructor's.
+  void SetFacts(bool fills_erased, bool fills_scrolled_in, bool wraps_erased) {
+    bce_ = fills_erased;
+    fills_scrolled_in_ = fills_scrolled_in;
+    wraps_erased_ = wraps_erased;
+  }
   // A frame character, as the terminal is asked how wide it draws it.
   static constexpr std::string_view kFrameProbe = "\u2550";
 

@@ -97,9 +97,9 @@ Terminal::Terminal(int in, int out, F1Trap& trap, const TerminalDescription& des
 // In raw mode, before the threads start: the terminal's answers, then the
 // modes the program sets and gives back. An ending signal meanwhile waits
 // on the self-pipe for the reader, which gives back what is set here.
-void Terminal::TakeOverModes(const TerminalDescription& described) {
+void Terminal::TakeOverModes(const TerminalDescription& description) {
   TerminalAnswers answers;
-  TerminalDescription description = described;
+  bool notice_on_alternate = description.notice_on_alternate;
   if (description.ask) {
     answers = AskTerminal(in_, out_, description.ask_cursor_shape,
                           description.utf8 ? Renderer::kFrameProbe : std::string_view());
@@ -108,9 +108,9 @@ void Terminal::TakeOverModes(const TerminalDescription& described) {
     // What the terminal's kind tells where its forebears named none (over
     // ssh, say), before anything is drawn.
     if (answers.kind >= 0) {
-      SettleFacts(description, answers.kind);
-      renderer_ = Renderer(description.utf8, description.fills_erased, description.fills_scrolled_in,
-                           description.wraps_erased);
+      const TerminalFacts facts = SettledFacts(description, answers.kind);
+      renderer_.SetFacts(facts.fills_erased, facts.fills_scrolled_in, facts.wraps_erased);
+      notice_on_alternate = facts.notice_on_alternate;
     }
     // Two columns wide, or more than one character (a terminal that does
     // not take UTF-8 after all): the frame of "+", "-" and "|".
@@ -121,7 +121,7 @@ void Terminal::TakeOverModes(const TerminalDescription& described) {
   const bool cursor_colour = Renderer::Plain(description.cursor_colour_reset) &&
                              !Renderer::CursorColour(description.cursor_colour, 7).empty();
   const std::string& shape = answers.cursor_shape.empty() ? description.cursor_style_reset : answers.cursor_shape;
-  const bool alternate = description.notice_on_alternate && Renderer::Plain(description.alternate_on) &&
+  const bool alternate = notice_on_alternate && Renderer::Plain(description.alternate_on) &&
                          Renderer::Plain(description.alternate_off);
   renderer_.SetModes({.keypad_on = keypad ? description.keypad_on : std::string(),
                       .cursor_colour = cursor_colour ? description.cursor_colour : std::string(),

@@ -126,7 +126,7 @@ class Terminal : public Keyboard, public Display {
   std::size_t MostHeld() const { return writer_->MostHeld(); }
 
  private:
-  void TakeOverModes(const TerminalDescription& described);
+  void TakeOverModes(const TerminalDescription& description);
   // terminal_input.cc
   void ReadLoop();
   void Deliver(const Key& key);

@@ -403,11 +403,11 @@ bool WrapsErasedCells(std::string_view term, const std::vector<std::string>& for
   return known != nullptr && known->wraps_erased;
 }
 
-void SettleFacts(TerminalDescription& d, int kind) {
-  if (FillsErasedAnyway(d.term, d.forebears, kind)) d.fills_erased = true;
-  d.fills_scrolled_in = !ScrolledInRowsPlain(d.term, d.forebears, kind);
-  d.wraps_erased = WrapsErasedCells(d.term, d.forebears, d.vte_named, kind);
-  d.notice_on_alternate = NoticeOnAlternateScreen(d.term, d.forebears, kind);
+TerminalFacts SettledFacts(const TerminalDescription& d, int kind) {
+  return {.fills_erased = d.fills_erased || FillsErasedAnyway(d.term, d.forebears, kind),
+          .fills_scrolled_in = !ScrolledInRowsPlain(d.term, d.forebears, kind),
+          .wraps_erased = WrapsErasedCells(d.term, d.forebears, d.vte_named, kind),
+          .notice_on_alternate = NoticeOnAlternateScreen(d.term, d.forebears, kind)};
 }
 
 TerminalDescription DescribeTerminal() {
@@ -430,7 +430,11 @@ TerminalDescription DescribeTerminal() {
   d.forebears = std::move(forebears);
   const char* vte_version = std::getenv("VTE_VERSION");
   d.vte_named = vte_version != nullptr && *vte_version != '\0';
-  SettleFacts(d, -1);
+  const TerminalFacts facts = SettledFacts(d, -1);
+  d.fills_erased = facts.fills_erased;
+  d.fills_scrolled_in = facts.fills_scrolled_in;
+  d.wraps_erased = facts.wraps_erased;
+  d.notice_on_alternate = facts.notice_on_alternate;
   return d;
 }
 

@@ -72,7 +72,7 @@ struct TerminalDescription {
   // which show the question's text.
   bool ask_cursor_shape = false;
   // What the facts beyond the description above were settled from (see
-  // SettleFacts): TERM, the names of the program's forebears (its parent
+  // SettledFacts): TERM, the names of the program's forebears (its parent
   // first), whether VTE_VERSION is set.
   std::string term;
   std::vector<std::string> forebears;
@@ -120,10 +120,17 @@ bool ScrolledInRowsPlain(std::string_view term, const std::vector<std::string>& 
 // the programs it starts).
 bool WrapsErasedCells(std::string_view term, const std::vector<std::string>& forebears, bool vte_named,
                       int kind = -1);
-// Settles the facts above in `d` from its `term`, `forebears`,
-// `vte_named` and the terminal's `kind`: DescribeTerminal() with no kind,
-// again once the terminal has answered.
-void SettleFacts(TerminalDescription& d, int kind);
+// The facts above for `d`, from its `term`, `forebears` and `vte_named`
+// and the terminal's `kind`: DescribeTerminal() sets them with no kind, the
+// terminal again once the terminal has answered. Erased cells taking the
+// background where `d` says so are never taken back.
+struct TerminalFacts {
+  bool fills_erased;
+  bool fills_scrolled_in;
+  bool wraps_erased;
+  bool notice_on_alternate;
+};
+TerminalFacts SettledFacts(const TerminalDescription& d, int kind);
 
 // Whether the locale takes UTF-8: the first of LC_ALL, LC_CTYPE and LANG
 // that is set and not empty names "UTF-8" or "utf8" (in any case).

@@ -376,11 +376,11 @@ TEST(TerminalDescription, TheTerminalsKindDecidesWhereNoForebearIsKnown) {
       d.fills_erased = described_bce;
       d.term = c.term;
       d.forebears = c.forebears;
-      SettleFacts(d, c.kind);
-      EXPECT_EQ(d.notice_on_alternate, c.alternate);
-      EXPECT_EQ(d.fills_erased, described_bce || c.fills_erased);
-      EXPECT_EQ(d.wraps_erased, c.wraps_erased);
-      EXPECT_EQ(d.fills_scrolled_in, !c.scrolled_in_plain);
+      const TerminalFacts facts = SettledFacts(d, c.kind);
+      EXPECT_EQ(facts.notice_on_alternate, c.alternate);
+      EXPECT_EQ(facts.fills_erased, described_bce || c.fills_erased);
+      EXPECT_EQ(facts.wraps_erased, c.wraps_erased);
+      EXPECT_EQ(facts.fills_scrolled_in, !c.scrolled_in_plain);
     }
   }
 }
