@@ -22,7 +22,10 @@ x_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 start_x_session() {
   EMULATOR=$1 LONG_TABLE=${2:-20000} HEIGHT=${3:-25} DEADLINE_SECONDS=20
   SCENARIO=xvfb
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  # (-noreset: by default the server resets itself when its last client
+  # goes, the check below's, and a client that comes meanwhile, the
+  # emulator, may be turned away: "can't open display".)
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   wait_file "$WORK/display" "no display from Xvfb" || exit 1
   export DISPLAY=:$(head -1 "$WORK/display")
   wait_until "no X client reaches the display $DISPLAY" x_answers || { tail -n 5 "$WORK/xvfb.log"; exit 1; }
@@ -54,7 +57,13 @@ await_window() {
     fi
     [ -n "$WID" ]
   }
-  wait_until "no $EMULATOR window" has_window || { tail -n 12 "$log"; exit 1; }
+  if ! wait_until "no $EMULATOR window" has_window; then
+    tail -n 12 "$log"
+    echo "---- the X server's log:"
+    tail -n 12 "$WORK/xvfb.log"
+    e2e_keep_work
+    exit 1
+  fi
 }
 # await_dump: dump.txt there and not empty within 5 s.
 await_dump() {
